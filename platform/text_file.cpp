@@ -1,0 +1,178 @@
+#include "text_file.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+TextFileBuf::TextFileBuf() { setp(put_area_, put_area_ + kBufferSize); }
+
+TextFileBuf::~TextFileBuf() { close(); }
+
+TextFileBuf* TextFileBuf::open(const char* path, std::ios::openmode mode) {
+  if (file_ != nullptr) return nullptr;
+  const std::ios::openmode m = mode & ~(std::ios::binary | std::ios::ate);
+  const char* how = nullptr;
+  if (m == std::ios::in)
+    how = "rb";
+  else if (m == std::ios::out || m == (std::ios::out | std::ios::trunc))
+    how = "wb";
+  else if (m == (std::ios::in | std::ios::out))
+    how = "r+b";
+  else if (m == (std::ios::in | std::ios::out | std::ios::trunc))
+    how = "w+b";
+  else if (m == (std::ios::out | std::ios::app) || m == std::ios::app)
+    how = "ab";
+  if (how == nullptr) return nullptr;
+  file_ = std::fopen(path, how);
+  if (file_ == nullptr) return nullptr;
+  write_failed_ = false;
+  setg(get_area_, get_area_, get_area_);
+  setp(put_area_, put_area_ + kBufferSize);
+  return this;
+}
+
+TextFileBuf* TextFileBuf::close() {
+  if (file_ == nullptr) return nullptr;
+  bool ok = flush_output();
+  if (std::fclose(file_) != 0) ok = false;
+  file_ = nullptr;
+  setg(get_area_, get_area_, get_area_);
+  return ok && !write_failed_ ? this : nullptr;
+}
+
+// Fills the get area, turning each CR LF pair on disk into one '\n'.
+TextFileBuf::int_type TextFileBuf::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (file_ == nullptr) return traits_type::eof();
+  if (!flush_output()) return traits_type::eof();
+  const size_t got = std::fread(raw_, 1, kBufferSize, file_);
+  if (got == 0) return traits_type::eof();
+  size_t out = 0;
+  for (size_t i = 0; i < got; ++i) {
+    char c = raw_[i];
+    if (c == '\r') {
+      int next;
+      if (i + 1 < got) {
+        next = static_cast<unsigned char>(raw_[i + 1]);
+      } else {
+        next = std::fgetc(file_);
+        if (next != EOF && next != '\n') std::ungetc(next, file_);
+      }
+      if (next == '\n') {
+        c = '\n';
+        if (i + 1 < got) ++i;
+      }
+    }
+    get_area_[out++] = c;
+  }
+  setg(get_area_, get_area_, get_area_ + out);
+  return traits_type::to_int_type(*gptr());
+}
+
+// Writes the put area out, each '\n' as CR LF.
+bool TextFileBuf::flush_output() {
+  if (pbase() == pptr()) return !write_failed_;
+  if (file_ == nullptr) return false;
+  std::vector<char> raw;
+  raw.reserve(2 * static_cast<size_t>(pptr() - pbase()));
+  for (const char* p = pbase(); p < pptr(); ++p) {
+    if (*p == '\n') raw.push_back('\r');
+    raw.push_back(*p);
+  }
+  setp(put_area_, put_area_ + kBufferSize);
+  if (std::fwrite(raw.data(), 1, raw.size(), file_) != raw.size()) write_failed_ = true;
+  return !write_failed_;
+}
+
+TextFileBuf::int_type TextFileBuf::overflow(int_type ch) {
+  if (file_ == nullptr) return traits_type::eof();
+  // Drop any read-ahead: the file position must be where the caller is.
+  if (gptr() < egptr()) {
+    std::fseek(file_, -static_cast<long>(egptr() - gptr()), SEEK_CUR);
+    setg(get_area_, get_area_, get_area_);
+  }
+  if (!flush_output()) return traits_type::eof();
+  if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(ch);
+    pbump(1);
+  }
+  return traits_type::not_eof(ch);
+}
+
+int TextFileBuf::sync() {
+  if (file_ == nullptr) return -1;
+  if (!flush_output()) return -1;
+  return std::fflush(file_) == 0 ? 0 : -1;
+}
+
+TextFileBuf::pos_type TextFileBuf::seekoff(off_type off, std::ios::seekdir dir,
+                                           std::ios::openmode) {
+  if (file_ == nullptr || !flush_output()) return pos_type(off_type(-1));
+  // Read-ahead holds translated characters, whose size on disk is unknown:
+  // only absolute positions and positions relative to the end are offered.
+  if (dir == std::ios::cur && gptr() < egptr()) return pos_type(off_type(-1));
+  const int whence = dir == std::ios::beg ? SEEK_SET : dir == std::ios::end ? SEEK_END : SEEK_CUR;
+  setg(get_area_, get_area_, get_area_);
+  if (fseeko(file_, off, whence) != 0) return pos_type(off_type(-1));
+  return pos_type(ftello(file_));
+}
+
+TextFileBuf::pos_type TextFileBuf::seekpos(pos_type pos, std::ios::openmode which) {
+  return seekoff(off_type(pos), std::ios::beg, which);
+}
+
+TextFile::TextFile() : std::iostream(nullptr) { rdbuf(&buf_); }
+
+TextFile::TextFile(const char* path, std::ios::openmode mode) : TextFile() { open(path, mode); }
+
+void TextFile::open(const char* path, std::ios::openmode mode) {
+  if (buf_.open(path, mode) == nullptr)
+    setstate(std::ios::failbit);
+  else
+    clear();
+}
+
+void TextFile::close() {
+  if (buf_.close() == nullptr) setstate(std::ios::failbit);
+}
+
+bool read_piece(std::istream& in, char* buf, int size) {
+  int n = 0;
+  while (n < size - 1) {
+    const int c = in.get();
+    if (c == std::char_traits<char>::eof()) break;
+    buf[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buf[n] = '\0';
+  if (n == 0) return false;
+  in.clear(in.rdstate() & ~std::ios::failbit);
+  return true;
+}
+
+void print(std::ostream& out, const char* format, ...) {
+  char small[512];
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int len = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (len < 0) {
+    va_end(copy);
+    out.setstate(std::ios::badbit);
+    return;
+  }
+  if (static_cast<size_t>(len) < sizeof small) {
+    out.write(small, len);
+  } else {
+    std::vector<char> big(static_cast<size_t>(len) + 1);
+    std::vsnprintf(big.data(), big.size(), format, copy);
+    out.write(big.data(), len);
+  }
+  va_end(copy);
+}
+
+}  // namespace platform

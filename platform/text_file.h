@@ -1,0 +1,73 @@
+// Text-mode file streams.
+//
+// Both programs store every line end of the text files they write as CR LF,
+// and read a CR LF pair back as the single line end '\n'. A CR that is not
+// followed by LF stays an ordinary character. Nothing outside this layer
+// deals with line ends by hand: code writes '\n' and reads '\n'.
+//
+// TextFile behaves like std::fstream (open, is_open, close, getline, <<,
+// seekg ...). Positions given to seekg are byte offsets in the file on disk.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <istream>
+#include <streambuf>
+
+namespace platform {
+
+class TextFileBuf : public std::streambuf {
+ public:
+  TextFileBuf();
+  ~TextFileBuf() override;
+  TextFileBuf(const TextFileBuf&) = delete;
+  TextFileBuf& operator=(const TextFileBuf&) = delete;
+
+  // Modes as for std::filebuf: in ("r", must exist), out or out|trunc
+  // ("w", created or emptied), in|out ("r+", must exist), out|app ("a").
+  TextFileBuf* open(const char* path, std::ios::openmode mode);
+  bool is_open() const { return file_ != nullptr; }
+  // Flushes and closes; nullptr when anything failed to reach the disk.
+  TextFileBuf* close();
+
+ protected:
+  int_type underflow() override;
+  int_type overflow(int_type ch) override;
+  int sync() override;
+  pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode which) override;
+  pos_type seekpos(pos_type pos, std::ios::openmode which) override;
+
+ private:
+  bool flush_output();
+
+  std::FILE* file_ = nullptr;
+  bool write_failed_ = false;
+  static constexpr int kBufferSize = 1 << 14;
+  char get_area_[kBufferSize];
+  char put_area_[kBufferSize];
+  char raw_[kBufferSize];
+};
+
+class TextFile : public std::iostream {
+ public:
+  TextFile();
+  TextFile(const char* path, std::ios::openmode mode);
+
+  void open(const char* path, std::ios::openmode mode);
+  bool is_open() const { return buf_.is_open(); }
+  // Sets failbit when the file could not be completely written.
+  void close();
+
+ private:
+  TextFileBuf buf_;
+};
+
+// Reads one piece of a text file as fgets does: at most size - 1
+// characters, up to and including the next '\n'; the piece is always
+// NUL-terminated. Returns false, with an empty buffer, at end of file.
+bool read_piece(std::istream& in, char* buf, int size);
+
+// printf-style output into a text stream; '\n' becomes CR LF on disk.
+void print(std::ostream& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace platform

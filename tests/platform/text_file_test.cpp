@@ -1,0 +1,111 @@
+#include "text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "scratch_dir.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteRaw(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(TextFile, WritesEveryLineEndAsCrLf) {
+  ScratchDir dir;
+  platform::TextFile out(dir.path("a.txt").c_str(), std::ios::out);
+  ASSERT_TRUE(out.is_open());
+  out << "one\ntwo\n\nlast";
+  platform::print(out, "%02x\n", 0xab);
+  out.close();
+  EXPECT_FALSE(out.fail());
+  EXPECT_EQ(ReadAll(dir.path("a.txt")), "one\r\ntwo\r\n\r\nlastab\r\n");
+}
+
+TEST(TextFile, ReadsCrLfAndLfAlikeAndKeepsLoneCr) {
+  struct Case {
+    const char* raw;
+    const char* text;
+  } cases[] = {
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"a\nb\n", "a\nb\n"},
+      {"a\rb\r\r\n", "a\rb\r\n"},
+      {"\r", "\r"},
+      {"x\r", "x\r"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    WriteRaw(dir.path("in.txt"), c.raw);
+    platform::TextFile in(dir.path("in.txt").c_str(), std::ios::in);
+    ASSERT_TRUE(in.is_open());
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(text, c.text) << "raw " << c.raw;
+  }
+}
+
+TEST(TextFile, CrLfSplitAcrossReadChunksIsOneLineEnd) {
+  ScratchDir dir;
+  std::string raw(16383, 'x');
+  raw += "\r\ny";
+  WriteRaw(dir.path("big.txt"), raw);
+  platform::TextFile in(dir.path("big.txt").c_str(), std::ios::in);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text, std::string(16383, 'x') + "\ny");
+}
+
+TEST(TextFile, GetlineAndSeekByDiskOffset) {
+  ScratchDir dir;
+  WriteRaw(dir.path("r.txt"), "0101\r\n1111\r\n0000\r\n");
+  platform::TextFile in(dir.path("r.txt").c_str(), std::ios::in);
+  in.seekg(6);
+  char line[8];
+  in.getline(line, sizeof line);
+  EXPECT_STREQ(line, "1111");
+  in.seekg(12);
+  in.getline(line, sizeof line);
+  EXPECT_STREQ(line, "0000");
+  in.getline(line, sizeof line);
+  EXPECT_TRUE(in.fail());
+}
+
+TEST(TextFile, MissingFileFailsToOpenForReading) {
+  ScratchDir dir;
+  platform::TextFile in(dir.path("none.txt").c_str(), std::ios::in);
+  EXPECT_FALSE(in.is_open());
+  EXPECT_TRUE(in.fail());
+  platform::TextFile both(dir.path("none.txt").c_str(), std::ios::in | std::ios::out);
+  EXPECT_FALSE(both.is_open());
+}
+
+TEST(TextFile, WriteToFullDeviceIsReportedAtClose) {
+  platform::TextFile out("/dev/full", std::ios::out);
+  ASSERT_TRUE(out.is_open());
+  out << std::string(100000, 'a') << '\n';
+  out.close();
+  EXPECT_TRUE(out.fail());
+}
+
+TEST(ReadPiece, CutsLongLinesAndKeepsTheLineEnd) {
+  ScratchDir dir;
+  WriteRaw(dir.path("p.txt"), "0123456789abc\r\nxy\r\nz");
+  platform::TextFile in(dir.path("p.txt").c_str(), std::ios::in);
+  char piece[10];
+  const char* expected[] = {"012345678", "9abc\n", "xy\n", "z"};
+  for (const char* e : expected) {
+    ASSERT_TRUE(platform::read_piece(in, piece, sizeof piece));
+    EXPECT_STREQ(piece, e);
+  }
+  EXPECT_FALSE(platform::read_piece(in, piece, sizeof piece));
+  EXPECT_STREQ(piece, "");
+}
+
+}  // namespace
