@@ -1,0 +1,25 @@
+// AES-128 block cipher and output feedback mode for encrypted code blocks.
+#pragma once
+
+#include <cstdint>
+
+struct AesContext {
+  int32_t key_length = 0;                  // bytes: 16, 24 or 32
+  unsigned char feedback_register[16] = {};  // OFB state, one keystream per run
+  uint32_t round_keys[60] = {};            // first schedule byte in the low bits
+};
+
+// Generates the cipher tables from the arithmetic of GF(2^8).
+void make_aes_tables();
+// Product of two nonzero field elements.
+unsigned char gf_multiply(unsigned char a, unsigned char b);
+// 0, or -1 when length is not 16, 24 or 32. Needs the tables.
+int expand_aes_key(AesContext& context, const unsigned char* key, int length);
+// One block; output and input may be the same 16 bytes.
+void aes_encrypt_block(const AesContext& context, unsigned char* output, const unsigned char* input);
+// XORs the keystream into length bytes, in whole 16-byte steps.
+void ofb_crypt(AesContext& context, unsigned char* data, int32_t length);
+// One step of the generator of random initial values.
+unsigned char next_random_byte();
+// "label: " then "%02x " per byte and a line feed, on standard output.
+void print_bytes(const char* label, const unsigned char* bytes, int count);

@@ -1,0 +1,82 @@
+#include "blocks.h"
+
+#include "crc16.h"
+
+int put_data_block(unsigned char* destination, int32_t address, int32_t length,
+                   const unsigned char* source) {
+  destination[0] = 0xAA;
+  destination[1] = 0x55;
+  destination[2] = static_cast<unsigned char>(length & 0xFF);
+  destination[3] = static_cast<unsigned char>((length >> 8) & 0xFF);
+  destination[4] = static_cast<unsigned char>(address & 0xFF);
+  destination[5] = static_cast<unsigned char>((address >> 8) & 0xFF);
+  if (source != nullptr) {
+    for (int32_t i = 0; i < length; ++i) destination[6 + i] = source[i];
+  }
+  return length + 6;
+}
+
+int put_end_marker(unsigned char* destination, const unsigned char* range_start,
+                   int32_t range_length) {
+  unsigned sum = 0;
+  for (int32_t i = 0; i < range_length; ++i) sum += range_start[i];
+  destination[0] = 0x55;
+  destination[1] = 0xAA;
+  destination[2] = 0xAA;
+  destination[3] = 0x55;
+  destination[4] = static_cast<unsigned char>(sum & 0xFF);
+  destination[5] = static_cast<unsigned char>((sum >> 8) & 0xFF);
+  return 6;
+}
+
+int append_crc16(unsigned char* buffer, int32_t length) {
+  int crc = 0xFFFF;
+  if (length < 0) length = 0;
+  for (int32_t i = 0; i < length; ++i) crc = Crc16Step(crc, buffer[i]);
+  buffer[length] = static_cast<unsigned char>(crc >> 8);
+  buffer[length + 1] = static_cast<unsigned char>(crc & 0xFF);
+  return crc;
+}
+
+unsigned char* put_u32_be(unsigned char* destination, uint32_t value) {
+  destination[0] = static_cast<unsigned char>(value >> 24);
+  destination[1] = static_cast<unsigned char>(value >> 16);
+  destination[2] = static_cast<unsigned char>(value >> 8);
+  destination[3] = static_cast<unsigned char>(value);
+  return destination + 4;
+}
+
+unsigned char* put_u32_le(unsigned char* destination, uint32_t value) {
+  destination[0] = static_cast<unsigned char>(value);
+  destination[1] = static_cast<unsigned char>(value >> 8);
+  destination[2] = static_cast<unsigned char>(value >> 16);
+  destination[3] = static_cast<unsigned char>(value >> 24);
+  return destination + 4;
+}
+
+uint32_t swap_u32(uint32_t value) {
+  return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
+}
+
+char strip_line(char* line) {
+  // Same result as removing each blank in place, in one pass.
+  char* out = line;
+  for (const char* in = line; *in != '\0' && *in != '#'; ++in) {
+    if (*in != ' ' && *in != '\t' && *in != '\r' && *in != '\n') *out++ = *in;
+  }
+  *out = '\0';
+  return line[0];
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char lower = static_cast<char>(c | 0x20);
+  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+  return 0;
+}
+
+int hex_byte(const char* text) {
+  const int high = hex_digit(text[0]);
+  const int low = text[0] == '\0' ? 0 : hex_digit(text[1]);
+  return high * 16 + low;
+}

@@ -1,0 +1,46 @@
+#include "image_buffers.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+unsigned char image_buffer[kImageBufferSize];
+unsigned char otp_buffer[kOtpBufferSize];
+
+int eeprom_data_block_count = 0;
+int otp_data_block_count = 0;
+
+namespace {
+std::vector<std::string>& written_outputs() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+bool fits_in(const unsigned char* position, int64_t count, const unsigned char* begin,
+             size_t size) {
+  const auto p = reinterpret_cast<uintptr_t>(position);
+  const auto b = reinterpret_cast<uintptr_t>(begin);
+  if (p < b || p > b + size) return false;
+  return count >= 0 && static_cast<uint64_t>(count) <= b + size - p;
+}
+}  // namespace
+
+bool fits_in_buffer(const unsigned char* position, int64_t count) {
+  return fits_in(position, count, image_buffer, kImageBufferSize) ||
+         fits_in(position, count, otp_buffer, kOtpBufferSize);
+}
+
+void note_output_written(const char* path) { written_outputs().push_back(path); }
+
+void refuse_run(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::printf("\n");
+  std::fflush(stdout);
+  for (const std::string& path : written_outputs()) std::remove(path.c_str());
+  std::exit(1);
+}
