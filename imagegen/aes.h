@@ -23,3 +23,21 @@ void ofb_crypt(AesContext& context, unsigned char* data, int32_t length);
 unsigned char next_random_byte();
 // "label: " then "%02x " per byte and a line feed, on standard output.
 void print_bytes(const char* label, const unsigned char* bytes, int count);
+
+// Run step of an encrypted run: builds the tables, clears the key bytes from
+// key_length on (in key_buffer itself), expands the key, takes the initial
+// value (iv_buffer when iv_given, else random bytes) into the feedback
+// register and writes its 16 bytes at image_cursor and, when otp_cursor is
+// not null, at *otp_cursor; both cursors advance by 16.
+void start_encryption(AesContext& context, unsigned char key_buffer[16], int key_length,
+                      bool iv_given, const unsigned char iv_buffer[16],
+                      unsigned char*& image_cursor, unsigned char** otp_cursor);
+
+// Copies the key into the last 16 bytes below otp_size of the OTP image and,
+// unless keep_first_byte (-l was given), sets bit 7 of its first byte.
+void store_key_in_otp(unsigned char* otp_image, int otp_size, const unsigned char key_buffer[16],
+                      bool keep_first_byte);
+
+// -t: encrypts the test block with the key buffer as it stands and prints
+// the "in" and "out" lines.
+void run_self_test(const unsigned char key_buffer[16], const unsigned char test_block[16]);
