@@ -1,0 +1,52 @@
+// First phase: the source file becomes the list file. Conditional blocks are
+// resolved, directives act, and every line with text is written as an
+// instruction line, a label line or a text line.
+#pragma once
+
+#include <cstdint>
+
+#include "scanner.h"
+#include "text_file.h"
+
+extern char chListFileName[256];
+
+class CPreProcessor {
+ public:
+  // Opens the source file, forms chListFileName, creates the list file and
+  // prints the line naming it.
+  explicit CPreProcessor(const char* sourceFileName);
+  virtual ~CPreProcessor();
+  CPreProcessor(const CPreProcessor&) = delete;
+  CPreProcessor& operator=(const CPreProcessor&) = delete;
+
+  void AddDefine(const char* name);
+  void Process();
+  bool IsDefined(const char* name) const;
+
+ private:
+  void NextToken();
+  void NextRestrictedToken();
+  bool ExpectNext(int expectedKind, int errorNumber);
+  void AppendBlank(int position);
+  void ConditionalBlock(int& ifCount, bool isIfdef, int& endifCount);
+  void DefineDirective();
+  void FillerDirective();
+  void FileDirective();
+  void WriteCodeLine(int32_t address);
+  void WriteLabelLine(char mark);
+  void WriteTextLine();
+
+  platform::TextFile list;
+  int32_t location = 0;
+  int32_t lineLength = 0;
+  char chLine[273];
+  char chOut[273];
+  char chDefines[128][256];
+  int32_t defineCount = 0;
+  CTextScanner* scanner = nullptr;
+  CToken* token = nullptr;
+  int kind = 0;
+  bool inOrg = false;
+  bool addressable = true;
+  bool isLabelLine = false;
+};

@@ -1,0 +1,37 @@
+// Line-oriented input of every text file the assembler reads. The buffer
+// holds one line and hands it out character by character; a line end is
+// reported once before the next line is loaded, and the end of the file is
+// the character EndOfFileChar.
+#pragma once
+
+#include "text_file.h"
+
+constexpr char EndOfFileChar = 0x7F;
+
+class CTextInBuffer {
+ public:
+  // Opens fileName; on failure ends the program (code -2: the "can not find
+  // file" message and exit -2; any other code: FatalError(code)).
+  CTextInBuffer(const char* fileName, int errorCode);
+  virtual char ReadLine() = 0;
+  virtual ~CTextInBuffer();
+  CTextInBuffer(const CTextInBuffer&) = delete;
+  CTextInBuffer& operator=(const CTextInBuffer&) = delete;
+
+  char NextChar();
+  char PutBack();
+
+  platform::TextFile file;
+  char* fileName;
+  char chLine[256];
+  char* cursor;  // the current character: in chLine, or the end-of-file line
+  bool eolDelivered;
+};
+
+class CSourceBuffer : public CTextInBuffer {
+ public:
+  // Opens the file (code -2) and loads its first line.
+  explicit CSourceBuffer(const char* fileName);
+  char ReadLine() override;
+  ~CSourceBuffer() override;
+};

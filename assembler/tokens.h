@@ -1,0 +1,138 @@
+// The lexical vocabulary shared by every file the assembler reads:
+// character classes, token kinds, keywords and the token classes.
+#pragma once
+
+class CTextInBuffer;
+
+// Indexed by character codes 0x00 to 0x7F; filled by every CTextScanner.
+extern int CharClass[128];
+extern int HexDigitValue[128];
+void FillCharacterTables();
+// Class of any char: bytes 0x80 to 0xFF are class 13 (other).
+int ClassOf(char c);
+
+enum CharClassKind : int {
+  ccLetter = 0,
+  ccDigit = 1,
+  ccSpecial = 2,
+  ccSlash = 3,
+  ccBlank = 4,
+  ccEndOfLine = 5,
+  ccEndOfFile = 6,
+  ccStar = 7,
+  ccHexLetter = 8,
+  ccPlus = 9,
+  ccMinus = 10,
+  ccUnderscore = 11,
+  ccBar = 12,
+  ccOther = 13,
+};
+
+// TokenKind values.
+enum TokenKind : int {
+  tkNone = 0,
+  tkWord = 1,
+  tkNumber = 2,
+  tkEndOfLine = 3,
+  tkEndOfFile = 4,
+  tkError = 5,
+  tkPlus = 6,
+  tkOr = 8,
+  tkComma = 9,
+  tkColon = 10,
+  tkQuote = 11,
+  tkOrg = 12,
+  tkEnd = 13,
+  tkFormat = 14,
+  tkLeftParen = 15,
+  tkRightParen = 16,
+  tkWidth = 17,  // `width` and `const`
+  tkEquals = 18,
+  tkRightBracket = 19,
+  tkLeftBracket = 20,
+  tkPercent = 21,
+  tkBang = 22,
+  tkDefault = 23,
+  tkDefine = 24,
+  tkIfdef = 25,
+  tkElse = 26,
+  tkEndif = 27,
+  tkHash = 28,  // never produced: '#' scans as an error token
+  tkInclude = 29,
+  tkFiller = 30,
+  tkFile = 31,
+  tkIfndef = 32,
+};
+
+struct KeywordEntry {
+  const char* text;
+  int kind;
+};
+extern const KeywordEntry KeywordTable[14];
+
+class CToken {
+ public:
+  CToken();
+  // On entry the input's current character is the token's first; on return
+  // it is the first character behind the token.
+  virtual void Scan(CTextInBuffer* input);
+  CToken& operator=(const CToken& source);  // copies the fields, keeps the class
+
+  int kind;
+  int value;
+  char chText[256];
+  int length;
+  bool singleChar;
+};
+
+class CWordToken : public CToken {
+ public:
+  void Scan(CTextInBuffer* input) override;
+  void LookupKeyword();
+};
+
+class CNumberToken : public CToken {
+ public:
+  CNumberToken();
+  void Scan(CTextInBuffer* input) override;
+  // Reading steps of one number scan; accumulate into working.
+  void ReadHex(CTextInBuffer* input, unsigned& working);
+  void ReadDecimal(CTextInBuffer* input, unsigned& working);
+
+  char current;
+  char* out;
+  int digitCount;
+};
+
+class CEOLToken : public CToken {
+ public:
+  CEOLToken();
+  void Scan(CTextInBuffer* input) override;
+};
+
+class CSpecialToken : public CToken {
+ public:
+  void Scan(CTextInBuffer* input) override;
+};
+
+class CEOFToken : public CToken {
+ public:
+  CEOFToken();
+  void Scan(CTextInBuffer* input) override;
+};
+
+class CErrorToken : public CToken {
+ public:
+  CErrorToken();
+  void Scan(CTextInBuffer* input) override;
+};
+
+class CPlusToken : public CToken {
+ public:
+  CPlusToken();
+};
+
+class COrToken : public CToken {
+ public:
+  COrToken();
+};
