@@ -1,0 +1,280 @@
+#include "codegen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "diagnostics.h"
+#include "run_settings.h"
+
+// Name of the intermediate code file, formed by the parser.
+extern char chIcodeFileName[256];
+
+namespace {
+
+constexpr int kRecordCharacters = 32;
+
+}  // namespace
+
+CCodeGen::CCodeGen(const char* name, const char* extension) {
+  const size_t nameLength = std::strlen(name);
+  const size_t extensionLength = std::strlen(extension);
+  if (nameLength + extensionLength >= sizeof chUcodeFileName) FatalError(-6);
+  std::memcpy(chUcodeFileName, name, nameLength);
+  std::memcpy(chUcodeFileName + nameLength, extension, extensionLength + 1);
+  ucode.open(chUcodeFileName, std::ios::out | std::ios::trunc);
+  if (!ucode.is_open()) FatalError(-6);
+}
+
+CCodeGen::~CCodeGen() {
+  delete scanner;
+  if (ucode.is_open()) ucode.close();
+}
+
+void CCodeGen::Generate(NameTable* constantTable, NameTable* commandTable, bool fill) {
+  GenerateUcode(constantTable, commandTable, fill);
+  // A ucode file that did not completely reach the disk is no success.
+  ucode.close();
+  if (ucode.fail()) FatalError(-6);
+}
+
+uint32_t CCodeGen::FieldMask(int n) {
+  if (n <= 0) return 0;
+  if (n >= 32) return 0xFFFFFFFFu;
+  return (1u << n) - 1;
+}
+
+void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, bool fill) {
+  address = 0;
+  CSourceBuffer* input = new CSourceBuffer(chIcodeFileName);
+  scanner = new (std::nothrow) CTextScanner(input);
+  if (scanner == nullptr) {
+    delete input;
+    FatalError(-7);
+  }
+
+  pCurrentFileName = chSourceFileName;
+  // A long source name is cut with the line, as every listBuffer line is.
+  const int length =
+      std::snprintf(listBuffer.chLine, sizeof listBuffer.chLine,
+                    "Decoding  %s , generating the ucode file.......", chSourceFileName);
+  if (length >= 0) listBuffer.WriteLine();
+
+  if (constantTable == nullptr) FatalError(-8);
+  if (commandTable == nullptr) FatalError(-9);
+  constants = constantTable;
+  commands = commandTable;
+  bFill = fill;
+
+  do {
+    NextToken();
+    SkipEndOfLines();
+    if (kind == tkNumber) {
+      const int32_t lineAddress = token->value;
+      while (lineAddress > address) {
+        WriteFillerLine();
+        ++address;
+      }
+      if (lineAddress < address) SyntaxError(34, nullptr);
+      if (ExpectNext(tkNumber, 31)) nLineNumber = token->value;
+      NextToken();
+      if (kind == tkWord) {
+        NameNode* command = commands->Lookup(token->chText);
+        if (command != nullptr && command->item.kind == DataItem::kCommand) {
+          AssembleCommand(command);
+          ++address;
+        } else {
+          SyntaxError(26, token->chText);
+          SkipToEndOfLine();
+        }
+      } else {
+        SyntaxError(9, nullptr);
+        SkipToEndOfLine();
+      }
+    } else if (kind != tkEndOfFile) {
+      SyntaxError(31, nullptr);
+    }
+  } while (kind != tkEndOfFile);
+}
+
+void CCodeGen::AssembleCommand(NameNode* command) {
+  const DataItem::CommandData& format = command->item.command;
+  if (format.parameterCount > 0)
+    ReadOperands(command);
+  else
+    SkipToEndOfLine();  // operands of a command without parameters are ignored
+
+  word = 0;
+  if (format.fields != nullptr) {
+    for (DataElement* element = format.fields->Next(); element != nullptr;
+         element = format.fields->Next()) {
+      if (element->item.kind != DataItem::kField) continue;
+      const DataItem::FieldData& field = element->item.field;
+      // shift + width is the bit just above the field.
+      const long long top = static_cast<long long>(field.shift) + field.width;
+      const uint32_t mask = FieldMask(top < 0 ? 0 : top > 32 ? 32 : static_cast<int>(top));
+      const unsigned shift = static_cast<unsigned>(field.shift) & 31u;
+
+      if (field.valueKind == DataItem::kNumber) {
+        word += (static_cast<uint32_t>(field.value) << shift) & mask;
+        continue;
+      }
+      if (field.valueKind != DataItem::kName) continue;
+
+      if (std::strcmp(field.chName, "opcode") == 0) {
+        // The opcode is not masked: a narrow field passes its excess bits on.
+        word += static_cast<uint32_t>(format.opcode) << shift;
+        continue;
+      }
+      const DataElement* parameter = format.parameterCount > 0 && format.parameters != nullptr
+                                         ? format.parameters->Find(field.chName)
+                                         : nullptr;
+      if (parameter != nullptr && parameter->item.kind == DataItem::kParameter) {
+        word += (static_cast<uint32_t>(parameter->item.parameter.value) << shift) & mask;
+        continue;
+      }
+      int32_t value = 0;
+      if (FieldConstant(field.chName, value))
+        word += (static_cast<uint32_t>(value) << shift) & mask;
+      else
+        SyntaxError(1, field.chName);
+    }
+    format.fields->cursor = format.fields->head;
+  }
+  WriteWordLine(word);
+}
+
+void CCodeGen::ReadOperands(NameNode* command) {
+  CDataList* parameters = command->item.command.parameters;
+  const int parameterCount = command->item.command.parameterCount;
+  auto nextParameter = [parameters]() -> DataElement* {
+    if (parameters == nullptr) return nullptr;
+    for (DataElement* element = parameters->Next(); element != nullptr;
+         element = parameters->Next())
+      if (element->item.kind == DataItem::kParameter) return element;
+    return nullptr;
+  };
+
+  int count = 0;
+  for (;;) {
+    NextToken();
+    if (kind == tkNumber) {
+      DataElement* parameter = nextParameter();
+      if (parameter == nullptr) continue;  // beyond the last parameter
+      parameter->item.parameter.value = token->value;
+      ++count;
+    } else if (kind == tkComma) {
+      const int columnAfterComma = nColumn;
+      DataElement* parameter = nextParameter();
+      if (parameter == nullptr) continue;
+      NextToken();
+      if (kind == tkEndOfLine) {
+        DefaultParameter(parameter);
+        ++count;
+      } else if (kind == tkNumber) {
+        parameter->item.parameter.value = token->value;
+        ++count;
+        nColumn = columnAfterComma;
+      } else {
+        SyntaxError(27, nullptr);
+        // Reported once; the parameter takes its default or 0, never the
+        // value of an earlier instruction.
+        int32_t value = 0;
+        FindDefault(parameter->item.parameter.chName, value);
+        parameter->item.parameter.value = value;
+      }
+    } else if (kind == tkEndOfLine || kind == tkEndOfFile) {
+      break;
+    } else {
+      SyntaxError(30, token->chText);
+    }
+  }
+
+  // Every parameter still without an operand is defaulted.
+  if (count < parameterCount) {
+    DataElement* parameter = nextParameter();
+    if (parameter == nullptr) SyntaxError(27, nullptr);
+    for (; parameter != nullptr; parameter = nextParameter()) DefaultParameter(parameter);
+  }
+  if (parameters != nullptr) parameters->cursor = parameters->head;
+}
+
+void CCodeGen::DefaultParameter(DataElement* parameter) {
+  int32_t value = 0;
+  if (!FindDefault(parameter->item.parameter.chName, value)) SyntaxError(27, nullptr);
+  parameter->item.parameter.value = value;
+}
+
+// The default of a parameter: a constant of its name holding a number, or
+// naming (one level deep) a constant that is no alias itself.
+bool CCodeGen::FindDefault(const char* name, int32_t& value) const {
+  const NameNode* constant = constants->Lookup(name);
+  if (constant == nullptr || constant->item.kind != DataItem::kValue) return false;
+  if (constant->item.constant.valueKind == DataItem::kNumber) {
+    value = constant->item.constant.value;
+    return true;
+  }
+  if (constant->item.constant.valueKind != DataItem::kName) return false;
+  const NameNode* target = constants->Lookup(constant->item.constant.chAlias);
+  if (target == nullptr || target->item.kind != DataItem::kValue ||
+      target->item.constant.valueKind == DataItem::kName)
+    return false;
+  value = target->item.constant.value;
+  return true;
+}
+
+// The value of a constant that a field names; an alias stands for the
+// constant it names, one level deep.
+bool CCodeGen::FieldConstant(const char* name, int32_t& value) const {
+  const NameNode* constant = constants->Lookup(name);
+  if (constant == nullptr || constant->item.kind != DataItem::kValue) return false;
+  if (constant->item.constant.valueKind == DataItem::kName) {
+    constant = constants->Lookup(constant->item.constant.chAlias);
+    if (constant == nullptr || constant->item.kind != DataItem::kValue ||
+        constant->item.constant.valueKind == DataItem::kName)
+      return false;
+  }
+  value = constant->item.constant.value;
+  return true;
+}
+
+void CCodeGen::ToBinary(uint32_t value) {
+  for (int i = 0; i < kRecordCharacters; ++i)
+    chLine[i] = static_cast<char>('0' + ((value >> (31 - i)) & 1u));
+  chLine[kRecordCharacters] = '\n';
+}
+
+void CCodeGen::WriteWordLine(uint32_t value) {
+  ToBinary(value);
+  ucode.write(chLine, sizeof chLine);
+}
+
+void CCodeGen::WriteFillerLine() {
+  std::memset(chLine, bFill ? chFiller : '0', kRecordCharacters);
+  chLine[kRecordCharacters] = '\n';
+  ucode.write(chLine, sizeof chLine);
+}
+
+void CCodeGen::NextToken() {
+  token = scanner->GetToken();
+  kind = token->kind;
+}
+
+bool CCodeGen::ExpectNext(int expectedKind, int errorNumber) {
+  NextToken();
+  if (kind == expectedKind) return true;
+  SyntaxError(errorNumber, nullptr);
+  return false;
+}
+
+void CCodeGen::SkipEndOfLines() {
+  while (kind == tkEndOfLine) NextToken();
+}
+
+// Stops at the end of the file as well, which files written by the parser
+// never reach inside a line.
+void CCodeGen::SkipToEndOfLine() {
+  do {
+    NextToken();
+  } while (kind != tkEndOfLine && kind != tkEndOfFile);
+}

@@ -1,0 +1,59 @@
+// Code generator: the intermediate code file becomes the ucode file, one
+// record of 32 binary digits per address from 0 up to the last instruction.
+// Each word is assembled from its command's format in the command table:
+// the opcode, the parameters (from the operands or their defaults) and the
+// numbers and constants of the bit fields. Addresses without an instruction
+// get filler records.
+#pragma once
+
+#include <cstdint>
+
+#include "name_table.h"
+#include "scanner.h"
+#include "text_file.h"
+
+class CCodeGen {
+ public:
+  // Creates the ucode file, named name followed by extension; fatal -6 when
+  // it cannot be created (a name of more than 255 characters included).
+  CCodeGen(const char* name, const char* extension);
+  virtual ~CCodeGen();
+  CCodeGen(const CCodeGen&) = delete;
+  CCodeGen& operator=(const CCodeGen&) = delete;
+
+  // Runs the pass over the intermediate code file and closes the ucode file.
+  // bFill false writes filler records as '0' digits instead of chFiller.
+  void Generate(NameTable* constants, NameTable* commands, bool bFill);
+
+  const char* UcodeFileName() const { return chUcodeFileName; }
+
+  // Mask of the low n bits: 0 for n <= 0, all ones for n >= 32.
+  static uint32_t FieldMask(int n);
+
+ private:
+  void GenerateUcode(NameTable* constants, NameTable* commands, bool bFill);
+  void AssembleCommand(NameNode* command);
+  void ReadOperands(NameNode* command);
+  void DefaultParameter(DataElement* parameter);
+  bool FindDefault(const char* name, int32_t& value) const;
+  bool FieldConstant(const char* name, int32_t& value) const;
+  void ToBinary(uint32_t value);
+  void WriteWordLine(uint32_t value);
+  void WriteFillerLine();
+  void NextToken();
+  bool ExpectNext(int expectedKind, int errorNumber);
+  void SkipEndOfLines();
+  void SkipToEndOfLine();
+
+  platform::TextFile ucode;
+  char chLine[33];  // 32 characters and the line feed of one record
+  uint32_t word = 0;
+  CTextScanner* scanner = nullptr;
+  CToken* token = nullptr;
+  int kind = tkNone;
+  NameTable* constants = nullptr;
+  NameTable* commands = nullptr;
+  int32_t address = 0;  // number of the next record: the records written so far
+  bool bFill = true;
+  char chUcodeFileName[256];
+};

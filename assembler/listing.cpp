@@ -1,0 +1,159 @@
+#include "listing.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "crc16.h"
+#include "diagnostics.h"
+#include "text_file.h"
+
+namespace {
+
+constexpr long long kRecordLength = 34;       // 32 digits and CR LF on disk
+constexpr uint32_t kLastRomAddress = 0x7FFE;  // the check word takes 0x7FFF
+constexpr uint32_t kLastQuietRamAddress = 0x7FF;
+constexpr int kListLineSize = 300;
+constexpr int kRecordSize = 34;  // 33 characters and the NUL
+
+const char* const kOutputNames[] = {"program.lis", "romcode.rom", "ramcode.rom"};
+
+// A line that contains "org" decides the section anew: RAM when the address
+// text behind the first "org " begins with 0x0000.
+void OrgTest(const char* line, bool& ramSection) {
+  const char* org = std::strstr(line, "org");
+  if (org == nullptr) return;
+  ramSection = std::strlen(org) >= 10 && std::memcmp(org + 4, "0x0000", 6) == 0;
+}
+
+uint32_t HexNumber(const char* text) {
+  uint32_t value = 0;
+  for (;; ++text) {
+    const char c = *text;
+    if (c >= '0' && c <= '9')
+      value = value * 16 + static_cast<uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      value = value * 16 + static_cast<uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      value = value * 16 + static_cast<uint32_t>(c - 'A' + 10);
+    else
+      return value;
+  }
+}
+
+// Instruction line: "0x<address> <line number> <text>".
+const char* InstructionText(const char* line) {
+  const char* blank = std::strchr(line, ' ');
+  if (blank != nullptr) blank = std::strchr(blank + 1, ' ');
+  return blank != nullptr ? blank + 1 : "";
+}
+
+// Label line: ':', blanks, the line number, one blank, the text.
+const char* LabelText(const char* line) {
+  const char* p = line + 1;
+  while (*p == ' ') ++p;
+  while (*p != '\0' && *p != ' ') ++p;
+  return *p == ' ' ? p + 1 : p;
+}
+
+// The word of record address: its leading binary digits. A record that
+// cannot be read gives 0, and the failed stream gives 0 from then on.
+uint32_t ReadRecord(platform::TextFile& ucode, uint32_t address) {
+  char record[kRecordSize];
+  ucode.seekg(static_cast<long long>(address) * kRecordLength);
+  if (!platform::read_piece(ucode, record, sizeof record)) return 0;
+  uint32_t word = 0;
+  for (const char* p = record; *p == '0' || *p == '1'; ++p)
+    word = (word << 1) | static_cast<uint32_t>(*p - '0');
+  return word;
+}
+
+int FeedWord(int crc, uint32_t word) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    crc = Crc16Step(crc, static_cast<int>((word >> shift) & 0xFFu));
+  return crc;
+}
+
+void CreateOutput(platform::TextFile& file, const char* name, int fatalCode) {
+  file.open(name, std::ios::out | std::ios::trunc);
+  if (!file.is_open()) FatalError(fatalCode);
+}
+
+void CloseOutput(platform::TextFile& file, int fatalCode) {
+  file.close();
+  if (file.fail()) FatalError(fatalCode);
+}
+
+}  // namespace
+
+void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
+  platform::TextFile list(listFileName, std::ios::in);
+  std::printf("file %s\n", ucodeFileName);
+  std::fflush(stdout);
+
+  // Writing an output would destroy the ucode file before it is read.
+  for (const char* output : kOutputNames)
+    if (std::strcmp(ucodeFileName, output) == 0) FatalError(-13);
+
+  platform::TextFile ucode(ucodeFileName, std::ios::in);
+  platform::TextFile programLis;
+  platform::TextFile romcode;
+  platform::TextFile ramcode;
+  CreateOutput(programLis, "program.lis", -4);
+  CreateOutput(romcode, "romcode.rom", -13);
+  CreateOutput(ramcode, "ramcode.rom", -13);
+
+  int crc = 0xFFFF;
+  bool ramSection = false;
+  bool anyInstruction = false;
+  uint32_t lastRamAddress = 0;
+  uint32_t lastAddress = 0;
+  char line[kListLineSize];
+  // The read at the end of the file yields an empty line, which is handled
+  // like any other; a line longer than 299 characters ends the reading.
+  while (!list.fail()) {
+    line[0] = '\0';
+    list.getline(line, sizeof line);
+    OrgTest(line, ramSection);
+    if (line[0] == '0' && line[1] == 'x') {
+      const uint32_t address = HexNumber(line + 2);
+      const uint32_t word = ReadRecord(ucode, address);
+      platform::print(programLis, "%04x %08x %s\n", address, word, InstructionText(line));
+      if (ramSection) {
+        platform::print(ramcode, "%08x\n", word);
+        lastRamAddress = address;
+      } else {
+        platform::print(romcode, "%08x\n", word);
+        crc = FeedWord(crc, word);
+      }
+      lastAddress = address;
+      anyInstruction = true;
+    } else if (line[0] == ':') {
+      platform::print(programLis, "\n%s\n", LabelText(line));
+    } else {
+      platform::print(programLis, "%s\n", line);
+    }
+  }
+
+  std::printf("last ram addr is %x %s, rom addr is %x\n", lastRamAddress,
+              lastRamAddress > kLastQuietRamAddress ? "Warning!!" : "", lastAddress);
+  std::fflush(stdout);
+
+  // Without any instruction, address 0 is free as well.
+  if (!anyInstruction) {
+    platform::print(romcode, "00000000\n");
+    crc = FeedWord(crc, 0);
+  }
+  for (; lastAddress < kLastRomAddress; ++lastAddress) {
+    platform::print(romcode, "00000000\n");
+    crc = FeedWord(crc, 0);
+  }
+  crc = Crc16Step(Crc16Step(crc, 0), 0);
+  platform::print(romcode, "%08x\n", static_cast<unsigned>(crc));
+
+  list.close();
+  ucode.close();
+  CloseOutput(programLis, -4);
+  CloseOutput(romcode, -13);
+  CloseOutput(ramcode, -13);
+}
