@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "diagnostics.h"
 
@@ -64,7 +65,8 @@ char CTextInBuffer::NextChar() {
 // Undoes one step inside the current line; at the start of a line, or on the
 // end-of-file line, there is nothing to step back to.
 char CTextInBuffer::PutBack() {
-  if (cursor > chLine && cursor < chLine + sizeof chLine) {
+  const std::less<const char*> before;
+  if (before(chLine, cursor) && before(cursor, chLine + sizeof chLine)) {
     --nColumn;
     --cursor;
   }

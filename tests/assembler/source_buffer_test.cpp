@@ -110,6 +110,18 @@ TEST(SourceBuffer, PutBackUndoesOneStep) {
   EXPECT_EQ(buffer.NextChar(), 'x');
 }
 
+TEST(SourceBuffer, PutBackNeverLeavesTheLine) {
+  ScratchDir dir;
+  WriteBytes(dir.path("in.meta"), "a");
+  CSourceBuffer buffer(dir.path("in.meta").c_str());
+  EXPECT_EQ(buffer.PutBack(), 'a');
+  EXPECT_EQ(buffer.cursor, buffer.chLine);
+  while (buffer.NextChar() != EndOfFileChar) {
+  }
+  EXPECT_EQ(buffer.PutBack(), EndOfFileChar);
+  listBuffer.chPending[0] = '\0';
+}
+
 TEST(SourceBuffer, EveryLineReadIsLeftInThePendingLine) {
   ScratchDir dir;
   WriteBytes(dir.path("in.meta"), "first\nsecond");
