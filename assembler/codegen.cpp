@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "diagnostics.h"
+#include "preprocessor.h"
 #include "run_settings.h"
+#include "same_file.h"
 
 // Name of the intermediate code file, formed by the parser.
 extern char chIcodeFileName[256];
@@ -22,6 +25,9 @@ CCodeGen::CCodeGen(const char* name, const char* extension) {
   if (nameLength + extensionLength >= sizeof chUcodeFileName) FatalError(-6);
   std::memcpy(chUcodeFileName, name, nameLength);
   std::memcpy(chUcodeFileName + nameLength, extension, extensionLength + 1);
+  // An extension such as .meta would make the ucode file overwrite an input.
+  for (const char* input : {chSourceFileName, chListFileName, chIcodeFileName})
+    if (SameFile(chUcodeFileName, input)) FatalError(-6);
   ucode.open(chUcodeFileName, std::ios::out | std::ios::trunc);
   if (!ucode.is_open()) FatalError(-6);
 }

@@ -15,7 +15,8 @@
 class CCodeGen {
  public:
   // Creates the ucode file, named name followed by extension; fatal -6 when
-  // it cannot be created (a name of more than 255 characters included).
+  // it cannot be created: a name of more than 255 characters, or the name
+  // of the source, list or intermediate code file, included.
   CCodeGen(const char* name, const char* extension);
   virtual ~CCodeGen();
   CCodeGen(const CCodeGen&) = delete;

@@ -6,6 +6,7 @@
 
 #include "crc16.h"
 #include "diagnostics.h"
+#include "same_file.h"
 #include "text_file.h"
 
 namespace {
@@ -93,7 +94,7 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
 
   // Writing an output would destroy the ucode file before it is read.
   for (const char* output : kOutputNames)
-    if (std::strcmp(ucodeFileName, output) == 0) FatalError(-13);
+    if (SameFile(ucodeFileName, output)) FatalError(-13);
 
   platform::TextFile ucode(ucodeFileName, std::ios::in);
   platform::TextFile programLis;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "preprocessor.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 
@@ -93,6 +94,7 @@ class CodeGenTest : public ::testing::Test {
     nColumn = 0;
     chFiller = '\0';
     std::strcpy(chSourceFileName, "prog.meta");
+    chListFileName[0] = '\0';
     std::snprintf(chIcodeFileName, sizeof chIcodeFileName, "%s", dir.path("prog.icode").c_str());
     listBuffer.chLine[0] = '\0';
     listBuffer.chPending[0] = '\0';
@@ -460,6 +462,23 @@ TEST_F(CodeGenDeathTest, UcodeFileThatCannotBeCreatedIsFatal) {
               "Failed to create intermediate code file\n");
   const std::string inMissingFolder = dir.path("missing/prog");
   EXPECT_EXIT(CCodeGen(inMissingFolder.c_str(), ".rom"), ::testing::ExitedWithCode(-6 & 0xFF),
+              "Failed to create intermediate code file\n");
+}
+
+TEST_F(CodeGenDeathTest, UcodeFileNeverOverwritesAnInputOfTheRun) {
+  const std::string prog = dir.path("prog");
+  std::snprintf(chSourceFileName, sizeof chSourceFileName, "%s.meta", prog.c_str());
+  std::snprintf(chListFileName, sizeof chListFileName, "%s.list", prog.c_str());
+  for (const char* extension : {".meta", ".list", ".icode"}) {
+    WriteBytes(prog + extension, "kept\n");
+    EXPECT_EXIT(CCodeGen(prog.c_str(), extension), ::testing::ExitedWithCode(-6 & 0xFF),
+                "Failed to create intermediate code file\n")
+        << extension;
+    EXPECT_EQ(ReadBytes(prog + extension), "kept\n") << extension;
+  }
+  // The same file under another name.
+  const std::string viaDot = dir.path("./prog");
+  EXPECT_EXIT(CCodeGen(viaDot.c_str(), ".meta"), ::testing::ExitedWithCode(-6 & 0xFF),
               "Failed to create intermediate code file\n");
 }
 

@@ -320,6 +320,11 @@ TEST_F(ListingDeathTest, UcodeFileBearingAnOutputNameIsRefusedBeforeAnyFileIsCre
     }
     std::remove(name);
   }
+  // The same file under another name.
+  WriteBytes("romcode.rom", Record(1));
+  EXPECT_EXIT(WriteProgramFiles("prog.list", "./romcode.rom"),
+              ::testing::ExitedWithCode(-13 & 0xFF), "Failed to create bin file\n");
+  EXPECT_EQ(ReadBytes("romcode.rom"), Record(1));
 }
 
 TEST_F(ListingDeathTest, OutputThatCannotBeCreatedIsFatal) {
