@@ -11,6 +11,18 @@ cp -R "$examples/project/." "$out/work/"
 cd "$out/work"
 echo "== ucforge demo"
 "$UCFORGE" demo || true
+# The text files end their lines with CR LF; shown here without the CR.
+show() { if [ -f "$1" ]; then tr -d '\r' <"$1"; else echo "($1 not written)"; fi; }
+echo "== program.lis"
+show program.lis
+echo "== ramcode.rom"
+show ramcode.rom
+if [ -f romcode.rom ]; then
+  echo "== romcode.rom: $(wc -l <romcode.rom) lines, the ROM words, zero fill up to 0x7FFE, the check word"
+  show romcode.rom | head -n 12
+  echo "..."
+  show romcode.rom | tail -n 1
+fi
 echo "== romsmith"
 "$ROMSMITH" || true
 echo "== files in $out/work"
