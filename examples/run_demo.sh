@@ -19,9 +19,9 @@ echo "== ramcode.rom"
 show ramcode.rom
 if [ -f romcode.rom ]; then
   echo "== romcode.rom: $(wc -l <romcode.rom) lines, the ROM words, zero fill up to 0x7FFE, the check word"
-  show romcode.rom | head -n 12
+  head -n 12 romcode.rom | tr -d '\r'
   echo "..."
-  show romcode.rom | tail -n 1
+  tail -n 1 romcode.rom | tr -d '\r'
 fi
 echo "== romsmith"
 "$ROMSMITH" || true
