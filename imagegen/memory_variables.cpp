@@ -6,7 +6,7 @@
 
 #include "image_buffers.h"
 #include "text_file.h"
-#include "text_numbers.h"
+#include "number_text.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void add_variable(const char* line, const char* name_ends, const char* path) {
   if (std::strlen(line) >= static_cast<size_t>(kNameColumn)) {
     char digits[kValueWidth + 1] = {};
     std::memcpy(digits, line + kValueColumn, kValueWidth);
-    value = static_cast<int32_t>(text_to_u32(digits, 16));
+    value = static_cast<int32_t>(parse_unsigned(digits, 16));
     const size_t length = std::strcspn(line + kNameColumn, name_ends);
     if (length >= static_cast<size_t>(kNameSlotSize))
       refuse_run("memory variable name longer than %d characters in %s, exit.", kNameSlotSize - 1,
@@ -66,7 +66,7 @@ void load_memory_variables() {
 int32_t find_memory_variable(char* name) {
   uint32_t offset = 0;
   if (char* plus = std::strchr(name, '+')) {
-    offset = text_to_u32(plus + 1, 10);
+    offset = parse_unsigned(plus + 1, 10);
     *plus = '\0';
   }
   for (int i = 0; i < variable_count; ++i) {

@@ -1,12 +1,12 @@
 #include "zcode.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "blocks.h"
 #include "image_buffers.h"
+#include "number_text.h"
 #include "text_file.h"
 
 namespace {
@@ -18,31 +18,6 @@ constexpr int kPieceSize = 100;  // one read takes at most 99 characters
 uint32_t zcode_word_table[kTableWords];
 
 void clear_table() { std::memset(zcode_word_table, 0, sizeof zcode_word_table); }
-
-// The 32-bit unsigned conversion in base 16: leading white space, a sign
-// and a 0x prefix are accepted; a value beyond 32 bits gives 0xFFFFFFFF and
-// a minus sign wraps the value modulo 2^32; no digits give 0.
-uint32_t unsigned_hex_value(const char* text) {
-  const char* p = text;
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
-      std::isxdigit(static_cast<unsigned char>(p[2])))
-    p += 2;
-  uint64_t value = 0;
-  bool too_large = false;
-  for (; std::isxdigit(static_cast<unsigned char>(*p)); ++p) {
-    value = value * 16 + static_cast<uint64_t>(hex_digit(*p));
-    if (value > 0xFFFFFFFFu) {
-      too_large = true;
-      value = 0xFFFFFFFFu;
-    }
-  }
-  if (too_large) return 0xFFFFFFFFu;
-  const auto word = static_cast<uint32_t>(value);
-  return negative ? 0u - word : word;
-}
 
 // Fills the table from program.lis and returns the highest bank index.
 // Lines that are no banked instruction are skipped; a banked word that
@@ -108,7 +83,7 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
     if (count == kTableWords)
       refuse_run("zcode.rom: line %d is beyond the %d words of the zcode table", count + 1,
                  kTableWords);
-    zcode_word_table[count++] = unsigned_hex_value(line);
+    zcode_word_table[count++] = parse_unsigned(line, 16);
   }
   rom.close();
   if (!fits_in_buffer(cursor, int64_t{count} * 4))
