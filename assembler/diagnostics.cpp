@@ -1,0 +1,171 @@
+#include "diagnostics.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+CListBuffer listBuffer;
+
+int nLineNumber = 0;
+int nColumn = 0;
+const char* pCurrentFileName = nullptr;
+int nErrorCount = 0;
+int nWarningCount = 0;
+
+int bLogToFile = 0;
+char chLogFileName[256] = "bt.log";
+bool bNoWarnings = true;
+int bReportErrors = 1;
+int nListLineLength = 256;
+
+const char* const ErrorTable[36] = {
+    "No error",
+    "Unrecognizable input",
+    "Too many syntax errors",
+    "Unexpected end of file",
+    "Invalid number",
+    "Too many digits",
+    "Integer literal out of range",
+    "Invalid expression",
+    "Invalid assignment statement",
+    "Missing command",
+    "Invalid statement",
+    "Unexpected token",
+    "Missing ORG:",
+    "Missing END",
+    "Wrong number of actual parameters",
+    "Invalid VAR parameter",
+    "Missing variable",
+    "Invalid Format parameter",
+    "Missing :  ",
+    "Too many consecutive goto instructions ",
+    "Redefined Command",
+    "Redefined Label",
+    "Redefined Constant",
+    "Redefined Parameter",
+    "Redefined Field",
+    "Incorrect Field Offset",
+    "Unrecognizable command",
+    "Missing parameter",
+    "Missing Ifdef/Ifndef",
+    "Missing endif",
+    "Unrecognizable label or constant",
+    "Incorrect  iCode file",
+    "Incorrect  List file",
+    "Too many conditional compiler flags",
+    "The size of file exceeds the maximum size ",
+    "Unimplemented feature",
+};
+
+const char* const FatalTable[14] = {
+    "Invalid command line arguments",
+    "Failed to open source file or this file is opened by other editor",
+    "Failed to open format file or this file is opened by other editor",
+    "Failed to create list file",
+    "Failed to open list file or this file is opened by other editor",
+    "Failed to create intermediate code file",
+    "Unexpected System Error",
+    "Invaild Constant table",
+    "Invalid Command table",
+    "Failed to create log file",
+    "Failed to create header file",
+    "Failed to create dat file",
+    "Failed to create bin file",
+    "Too many syntax errors",
+};
+
+namespace {
+
+constexpr int kMaxErrors = 50;
+constexpr int kUnexpectedSystemError = -7;
+
+const char* ErrorText(int number) {
+  if (number < 0 || number >= static_cast<int>(sizeof ErrorTable / sizeof ErrorTable[0]))
+    return "Unknown error";
+  return ErrorTable[number];
+}
+
+}  // namespace
+
+CListBuffer::CListBuffer() {
+  chLine[0] = '\0';
+  chPending[0] = '\0';
+}
+
+// Runs at process exit. A log that cannot be completely written must not
+// pass for a finished run.
+CListBuffer::~CListBuffer() {
+  if (!log.is_open()) return;
+  log.close();
+  if (log.fail()) {
+    std::fprintf(stderr, "*** Fatal Translator error: %s\n", FatalTable[9]);
+    std::fflush(stderr);
+    std::_Exit(-10);
+  }
+}
+
+void CListBuffer::WriteLine() { Emit(chLine); }
+
+void CListBuffer::WriteText(const char* text) {
+  if (text != chLine) {
+    std::snprintf(chLine, sizeof chLine, "%s", text != nullptr ? text : "");
+  }
+  WriteLine();
+}
+
+void CListBuffer::FlushPendingLine() { Emit(chPending); }
+
+void CListBuffer::OpenLog() {
+  if (!bLogToFile || log.is_open()) return;
+  log.open(chLogFileName, std::ios::out | std::ios::trunc);
+  if (!log.is_open()) FatalError(-10);
+}
+
+// One output line: the text cut after nListLineLength characters, to the log
+// file in log mode, else to standard output (flushed, so that it keeps its
+// place among the direct prints); the text is emptied afterwards.
+void CListBuffer::Emit(char* text) {
+  if (nListLineLength >= 0 && nListLineLength < static_cast<int>(sizeof chLine))
+    text[nListLineLength] = '\0';
+  if (bLogToFile) {
+    OpenLog();
+    log << text << '\n';
+  } else {
+    std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+  text[0] = '\0';
+}
+
+void SyntaxError(int number, const char* text) {
+  if (bReportErrors) {
+    if (listBuffer.chPending[0] != '\0') listBuffer.FlushPendingLine();
+    const char* file = pCurrentFileName != nullptr ? pCurrentFileName : "";
+    if (text == nullptr) {
+      const int column = nColumn >= 12 ? nColumn - 12 : 0;
+      std::snprintf(listBuffer.chLine, sizeof listBuffer.chLine,
+                    "*** ERROR :File %s Line %4d Col %2d %s", file, nLineNumber, column,
+                    ErrorText(number));
+    } else {
+      std::snprintf(listBuffer.chLine, sizeof listBuffer.chLine,
+                    "*** ERROR :File %s Line %4d  %s  '%s'", file, nLineNumber, ErrorText(number),
+                    text);
+    }
+    listBuffer.WriteLine();
+  }
+  ++nErrorCount;
+  if (nErrorCount > kMaxErrors) {
+    listBuffer.WriteText("Too many syntax errors.  Translation aborted.");
+    FatalError(-14);
+  }
+}
+
+void FatalError(int code) {
+  // A code without a message of its own is reported as a system error.
+  if (code > -1 || code < -static_cast<int>(sizeof FatalTable / sizeof FatalTable[0]))
+    code = kUnexpectedSystemError;
+  std::fprintf(stderr, "*** Fatal Translator error: %s\n", FatalTable[-code - 1]);
+  std::fflush(stderr);
+  std::exit(code);
+}

@@ -1,0 +1,107 @@
+#include "driver.h"
+
+#include <cstdio>
+
+#include "diagnostics.h"
+#include "run_settings.h"
+#include "source_buffer.h"
+
+namespace {
+
+constexpr int kInvalidArguments = -1;
+
+// An argument that does not fit its buffer: one line naming the limit, then
+// the fatal line of invalid arguments.
+[[noreturn]] void RefuseLongArgument(const char* what, std::size_t limit) {
+  std::fprintf(stderr, "%s longer than %zu characters\n", what, limit);
+  FatalError(kInvalidArguments);
+}
+
+bool Equals(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
+
+}  // namespace
+
+bool IsLogOption(const char* argument) {
+  if (argument == nullptr || argument[0] != '>') return false;
+  bLogToFile = 1;
+  return true;
+}
+
+void ReadOptions(int argc, char** argv, bool& bFill,
+                 const std::function<void(const char*)>& addDefine) {
+  int index = 2;
+  while (index < argc && argv[index][0] != '\0') {
+    const char* argument = argv[index];
+    if (IsLogOption(argument)) {
+      ++index;
+      if (index < argc) {
+        if (std::strlen(argv[index]) > kMaxLogFileNameLength)
+          RefuseLongArgument("log file name", kMaxLogFileNameLength);
+        CopyIfNotEmpty(argv[index], chLogFileName);
+      }
+    } else if (Equals(argument, "-0")) {
+      bFill = false;
+    } else if (Equals(argument, "-W") || Equals(argument, "-w")) {
+      bNoWarnings = false;
+    } else if (Equals(argument, "-d") || Equals(argument, "-D")) {
+      ++index;
+      if (index < argc) addDefine(argv[index]);
+    }
+    ++index;
+  }
+}
+
+void PrintBanner() {
+  std::fputs("\n", stdout);
+  std::fputs("ucforge - QRX Tidewell Assembler ver 1.2.1.2 dated 11/07/2002\n", stdout);
+  std::fputs("Table-driven microcode assembler\n", stdout);
+  std::fputs("\n\n", stdout);
+  std::fflush(stdout);
+}
+
+void FormSourceFileName(const char* argument) {
+  if (std::strlen(argument) > kMaxSourceNameLength)
+    RefuseLongArgument("source name", kMaxSourceNameLength);
+  std::snprintf(chSourceFileName, sizeof chSourceFileName, "%s.meta", argument);
+}
+
+void PrintStatistics() {
+  listBuffer.WriteText("");
+  std::snprintf(listBuffer.chLine, sizeof listBuffer.chLine, "%20d sources lines.", nLineNumber);
+  listBuffer.WriteLine();
+  std::snprintf(listBuffer.chLine, sizeof listBuffer.chLine, "%20d syntax errors ", nErrorCount);
+  listBuffer.WriteLine();
+  std::snprintf(listBuffer.chLine, sizeof listBuffer.chLine, "%20d syntax warning ", nWarningCount);
+  listBuffer.WriteLine();
+}
+
+int RunAssembler(int argc, char** argv) {
+  PrintBanner();
+  if (argc < 2) {
+    std::fprintf(stderr, "usage:list <source.file>%d\n", argc);
+    FatalError(kInvalidArguments);
+  }
+  FormSourceFileName(argv[1]);
+
+  // ==== PHASE 1, PREPROCESSOR: created here, before the options, so that the
+  // source file is open and the list file created before any -d name is
+  // added:   CPreProcessor preProcessor(chSourceFileName);
+  // Until it joins, the source file is only opened and closed here, so that a
+  // missing source ends the run as it will then (remove this line with it).
+  { CSourceBuffer source(chSourceFileName); }
+
+  bool bFill = true;
+  ReadOptions(argc, argv, bFill, [](const char* /*name*/) {
+    // ==== PHASE 1 joins here too:   preProcessor.AddDefine(name);
+  });
+
+  // The run stops here until the phases below join, in this order:
+  // ==== PHASE 1 run:        preProcessor.Process();
+  // ==== PHASE 2, PARSER:    CParse parser(&preProcessor);
+  //                          parser.GenerateIntermediateFile();
+  // ==== PHASE 3, CODE GEN:  CCodeGen codeGen(argv[1], chRomExtension);
+  //                          codeGen.Generate(<Constant table>, <command table>, bFill);
+  // ==== FINAL STEP:         program.lis, romcode.rom, ramcode.rom
+  // ==== STATISTICS:         PrintStatistics();   (once the phases above run)
+  return 0;
+}

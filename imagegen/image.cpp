@@ -1,0 +1,215 @@
+#include "image.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "blocks.h"
+#include "memory_variables.h"
+#include "rom_block.h"
+#include "text_file.h"
+#include "zcode.h"
+
+namespace {
+
+constexpr int32_t kCrcEscapeAddress = 0x1235;
+constexpr int kCrcEscapeValue = 0x55AA;
+constexpr int kKeyBytes = 16;
+
+int64_t image_offset(const unsigned char* position) { return position - image_buffer; }
+int64_t otp_offset(const unsigned char* position) { return position - otp_buffer; }
+
+void require_image_room(const unsigned char* cursor, int64_t count) {
+  if (!fits_in_buffer(cursor, count))
+    refuse_run("buffer overflow, size %llx, cannot generate eeprom",
+               static_cast<unsigned long long>(image_offset(cursor) + count));
+}
+
+void require_otp_room(int64_t length) {
+  if (length > static_cast<int64_t>(kOtpBufferSize))
+    refuse_run("otp buffer overflow, size %llx, cannot generate otp",
+               static_cast<unsigned long long>(length));
+}
+
+int32_t xip_flash_offset_address() {
+  char name[] = "mem_xip_flash_offset";
+  return find_memory_variable(name);
+}
+
+// The OTP image's own XIP offset block, end marker, 0xFF byte and out.rom
+// block, in a flash image with placement flags.
+void put_otp_flash_end(const Settings& settings, ImageRun& run) {
+  const int64_t m = otp_offset(run.otp_cursor);
+  require_otp_room(m + 15);
+  const int64_t x = m + 19;  // behind these 15 bytes and the out.rom header
+  const unsigned char offset_bytes[2] = {static_cast<unsigned char>(x & 0xFF),
+                                         static_cast<unsigned char>((x >> 8) & 0xFF)};
+  run.otp_cursor += put_data_block(run.otp_cursor, xip_flash_offset_address(), 2, offset_bytes);
+  std::printf("xip offset %llx, ", static_cast<unsigned long long>(x));
+  run.otp_cursor += put_end_marker(run.otp_cursor, run.otp_data_block_start,
+                                   static_cast<int32_t>(run.otp_cursor - run.otp_data_block_start));
+  *run.otp_cursor++ = 0xFF;
+  read_rom_block("out.rom", settings.out_rom_reader_flags, nullptr, run.otp_cursor, nullptr);
+}
+
+// CRC-16 of the OTP image from offset 2; a CRC that reads 55 AA gives way to
+// the CRC escape block and a CRC over it. Returns the OTP length.
+int64_t put_otp_crc(int64_t n) {
+  require_otp_room(n + 2);
+  if (append_crc16(otp_buffer + 2, static_cast<int32_t>(n - 2)) == kCrcEscapeValue) {
+    require_otp_room(n + 8);
+    put_data_block(otp_buffer + n, kCrcEscapeAddress, 0, nullptr);
+    append_crc16(otp_buffer + 2, static_cast<int32_t>(n + 4));
+    n += 6;
+  }
+  return n + 2;
+}
+
+void write_output(const char* path, const unsigned char* bytes, int64_t count) {
+  if (!write_byte_lines(path, bytes, count)) refuse_run("cannot write file %s", path);
+  note_output_written(path);
+}
+
+}  // namespace
+
+void put_image_headers(const Settings& settings, ImageRun& run) {
+  run.image_cursor = image_buffer;
+  *run.image_cursor++ = 0x00;
+  if (settings.image_kind == 3) *run.image_cursor++ = 0x00;
+  *run.image_cursor++ = static_cast<unsigned char>(settings.image_kind);
+  run.otp_cursor = otp_buffer;
+  if (settings.placement_flags != 0) {
+    *run.otp_cursor++ = settings.otp_config_byte;
+    *run.otp_cursor++ = 0x02;
+  }
+}
+
+void start_image_encryption(Settings& settings, ImageRun& run) {
+  if (!settings.encryption_flag) return;
+  start_encryption(run.aes, settings.key_buffer, settings.key_length, settings.iv_given,
+                   settings.iv_buffer, run.image_cursor,
+                   settings.placement_flags != 0 ? &run.otp_cursor : nullptr);
+}
+
+void put_code_blocks(const Settings& settings, ImageRun& run) {
+  AesContext* cipher = settings.encryption_flag ? &run.aes : nullptr;
+  read_rom_block("ramcode.rom", settings.placement_flags & 1, &run.otp_cursor, run.image_cursor,
+                 cipher);
+  if (!settings.no_c51_code_flag)
+    read_rom_block("fwram.rom", settings.placement_flags & 2, &run.otp_cursor, run.image_cursor,
+                   cipher);
+}
+
+void put_sched_data_blocks(const Settings& settings, ImageRun& run) {
+  run.otp_data_block_start = run.otp_cursor;
+  run.image_data_block_start = run.image_cursor;
+  read_sched_blocks("sched.rom", settings.placement_flags & 1, run.otp_cursor, run.image_cursor);
+}
+
+void check_image_overflow(const ImageRun& run) {
+  const int64_t length = image_offset(run.image_cursor);
+  if (length > static_cast<int64_t>(kImageBufferSize))
+    refuse_run("buffer overflow, size %llx, cannot generate eeprom",
+               static_cast<unsigned long long>(length));
+}
+
+void finish_otp_image(const Settings& settings, ImageRun& run) {
+  int64_t n;
+  if (settings.placement_flags == 0) {
+    n = otp_offset(run.otp_cursor) + 4;  // four bytes that no step writes
+    require_otp_room(n);
+  } else {
+    if (settings.image_kind == 3) put_otp_flash_end(settings, run);
+    n = put_otp_crc(otp_offset(run.otp_cursor));
+  }
+  run.otp_length = static_cast<int32_t>(n);
+}
+
+void print_otp_summary(const Settings& settings, const ImageRun& run) {
+  const bool overflow =
+      static_cast<int64_t>(run.otp_length) >= static_cast<int64_t>(settings.otp_size) - 15;
+  std::printf("otp size %d, %d data blocks %s\n", run.otp_length, otp_data_block_count,
+              overflow ? ", overflow" : "");
+}
+
+void store_otp_key(const Settings& settings) {
+  if (!settings.encryption_flag) return;
+  if (settings.otp_size < kKeyBytes || settings.otp_size > static_cast<int32_t>(kOtpBufferSize))
+    refuse_run("otp size %d cannot hold the key, it must lie in 16 to %d", settings.otp_size,
+               static_cast<int>(kOtpBufferSize));
+  store_key_in_otp(otp_buffer, settings.otp_size, settings.key_buffer,
+                   (settings.out_rom_reader_flags & kWordsLowByteFirst) != 0);
+}
+
+void write_otp_file(const Settings& settings, const ImageRun& run) {
+  write_output("otp.dat", otp_buffer,
+               settings.encryption_flag ? settings.otp_size : run.otp_length);
+}
+
+void finish_image(const Settings& settings, ImageRun& run) {
+  unsigned char*& cursor = run.image_cursor;
+  const int32_t data_length = static_cast<int32_t>(cursor - run.image_data_block_start);
+  if (settings.bank_mode != 0 || settings.image_kind == 3) {
+    require_image_room(cursor, 9 + 6 + 1);
+    unsigned char* xip_block = cursor;
+    cursor += put_data_block(cursor, xip_flash_offset_address(), 3, nullptr);
+    cursor += put_end_marker(cursor, run.image_data_block_start, data_length + 9);
+    *cursor++ = 0xFF;
+    if (settings.bank_mode != 0)
+      cursor = build_zcode_banks(cursor, settings.bank_mode, settings.checksum_flag);
+    const int64_t x = image_offset(cursor) + 4;
+    std::printf("xip offset %llx, ", static_cast<unsigned long long>(x));
+    xip_block[6] = static_cast<unsigned char>(x & 0xFF);
+    xip_block[7] = static_cast<unsigned char>((x >> 8) & 0xFF);
+    xip_block[8] = static_cast<unsigned char>((x >> 16) & 0xFF);
+    read_rom_block("out.rom", settings.out_rom_reader_flags, nullptr, cursor, nullptr);
+  } else {
+    require_image_room(cursor, 6);
+    cursor += put_end_marker(cursor, run.image_data_block_start, data_length);
+  }
+
+  int64_t length = image_offset(cursor);
+  if (settings.eeprom_size > 0) {
+    if (static_cast<int64_t>(settings.eeprom_size) < length + 2)
+      refuse_run("image size %lld does not fit eeprom size %d", static_cast<long long>(length + 2),
+                 settings.eeprom_size);
+    length = settings.eeprom_size - 2;
+    std::memset(cursor, 0xFF, static_cast<size_t>(image_buffer + length - cursor));
+    cursor = image_buffer + length;
+  }
+  require_image_room(cursor, 2);
+  append_crc16(image_buffer + settings.image_kind,
+               static_cast<int32_t>(length - settings.image_kind));
+  run.image_length = static_cast<int32_t>(length);
+}
+
+void print_image_summary(const Settings& settings, const ImageRun& run) {
+  std::printf("%s size %d, %d data blocks %s\n", settings.image_kind == 3 ? "flash" : "eeprom",
+              run.image_length + 2, eeprom_data_block_count,
+              settings.encryption_flag ? " encrypted" : "");
+}
+
+void write_image_file(const Settings& settings, const ImageRun& run) {
+  write_output(settings.image_file_name, image_buffer, static_cast<int64_t>(run.image_length) + 2);
+}
+
+bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count) {
+  platform::TextFile out(path, std::ios::out | std::ios::trunc);
+  if (!out.is_open()) return false;
+  static const char kDigits[] = "0123456789abcdef";
+  char chunk[3 * 4096];
+  for (int64_t done = 0; done < count && out;) {
+    int used = 0;
+    for (; used < static_cast<int>(sizeof chunk) && done < count; ++done) {
+      chunk[used++] = kDigits[bytes[done] >> 4];
+      chunk[used++] = kDigits[bytes[done] & 0xF];
+      chunk[used++] = '\n';
+    }
+    out.write(chunk, used);
+  }
+  out.close();
+  if (!out) {
+    std::remove(path);  // never leave a file that looks complete
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,175 @@
+#include "options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "aes.h"
+#include "blocks.h"
+#include "number_text.h"
+#include "text_file.h"
+
+namespace {
+
+constexpr int kExitUsage = 0;
+constexpr int kExitSelfTest = 1;
+constexpr int kExitBadOption = 2;
+
+void decode_built_in(const char* hex_digits, unsigned char bytes[16]) {
+  for (int i = 0; i < 16; ++i) bytes[i] = static_cast<unsigned char>(hex_byte(hex_digits + 2 * i));
+}
+
+// One piece of a pw, IV or test block file into bytes. A piece of two
+// characters and its line end is a number; any other piece is read as
+// pairs of digits up to its line end.
+void read_hex_piece(const char* piece, unsigned char bytes[16], int& count, bool stop_at_16) {
+  if (piece[0] != '\0' && piece[1] != '\0' && (piece[2] == '\r' || piece[2] == '\n')) {
+    if (count < 16) bytes[count] = static_cast<unsigned char>(parse_unsigned(piece, 16));
+    ++count;
+    return;
+  }
+  for (int i = 0; piece[i] != '\0' && piece[i] != '\r' && piece[i] != '\n'; i += 2) {
+    if (count < 16) bytes[count] = static_cast<unsigned char>(hex_byte(piece + i));
+    ++count;
+    if (stop_at_16 && count >= 16) return;
+    if (piece[i + 1] == '\0') return;  // a single digit paired with the end
+  }
+}
+
+// Returns 1 when the file cannot be opened. piece_size counts the NUL.
+int read_hex_file(const char* path, unsigned char bytes[16], int piece_size, bool stop_at_16) {
+  platform::TextFile in(path, std::ios::in);
+  if (!in.is_open()) return 1;
+  char piece[1024];
+  int count = 0;
+  while (count < 16 && platform::read_piece(in, piece, piece_size))
+    read_hex_piece(piece, bytes, count, stop_at_16);
+  in.close();
+  return 0;
+}
+
+bool is_power_of_two(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+void read_otp_config_digit(const char* argument, Settings& settings) {
+  const char c = argument[2];
+  const bool first_l = (settings.out_rom_reader_flags & 8) == 0;
+  int v = -1;
+  if (c >= '0' && c <= '9') v = c - '0';
+  if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+  if (v < 0 && first_l) v = 0;
+  if (v >= 0) settings.otp_config_byte = static_cast<unsigned char>(v | ((~v & 0xF) << 4));
+  settings.out_rom_reader_flags |= 8;
+}
+
+void read_key_length(const char* argument, Settings& settings) {
+  if (std::strlen(argument) <= 2) return;
+  const uint32_t n = parse_unsigned(argument + 2, 10);
+  if (n >= 1 && n <= 16) settings.key_length = static_cast<int>(n);
+}
+
+}  // namespace
+
+void print_usage() {
+  std::printf(
+      "romsmith [-p] [-c] [-n] [-k <key>] [-h]\n"
+      "-p: put patch code into otp\n"
+      "-c: put c51 code into otp\n"
+      "-n: no c51 code\n"
+      "-k: use 128bit aes key, 16 bytes\n"
+      "insert one line 'otpdata' before mem_xxx: to put data into otp\n"
+      "insert one line 'eepdata' before mem_xxx: to put data into eeprom\n");
+}
+
+int read_hex16_file(const char* path, unsigned char buffer[16]) {
+  return read_hex_file(path, buffer, 10, true);
+}
+
+void read_test_block(const char* path, unsigned char block[16]) {
+  read_hex_file(path, block, 1024, false);
+}
+
+int read_options(int argc, char* argv[], Settings& settings) {
+  settings = Settings();
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (argument[0] != '-') continue;
+    const char option = argument[1];
+    const bool takes_value = std::strchr("kieort", option) != nullptr && option != '\0';
+    const char* value = nullptr;
+    if (takes_value) {
+      if (i + 1 >= argc) {
+        std::printf("option %s needs a value\n", argument);
+        return kExitBadOption;
+      }
+      value = argv[++i];
+    }
+    switch (option) {
+      case 'p':
+        settings.placement_flags |= 1;
+        break;
+      case 'c':
+        settings.placement_flags |= 2;
+        break;
+      case 'n':
+        settings.no_c51_code_flag = true;
+        break;
+      case 'k':
+        read_key_length(argument, settings);
+        if (read_hex16_file(value, settings.key_buffer) != 0)
+          std::printf("cannot open pw file %s\n", value);
+        else
+          settings.encryption_flag = true;
+        break;
+      case 's':
+        decode_built_in(ROMSMITH_BUILTIN_KEY_HEX, settings.key_buffer);
+        settings.encryption_flag = true;
+        break;
+      case 'i':
+        settings.iv_given = true;
+        if (read_hex16_file(value, settings.iv_buffer) != 0)
+          decode_built_in(ROMSMITH_BUILTIN_IV_HEX, settings.iv_buffer);
+        break;
+      case 'e': {
+        // n x 128 must fit the image buffer: n up to 2^20.
+        const auto n = static_cast<int32_t>(parse_unsigned(value, 10));
+        if (!is_power_of_two(n) || n > (1 << 20)) {
+          std::printf("%d eeprom size should be 2's power\n", n);
+          return kExitBadOption;
+        }
+        settings.eeprom_size = n * 128;
+        break;
+      }
+      case 'o':
+        settings.otp_size = static_cast<int32_t>(parse_unsigned(value, 10));
+        break;
+      case 'f':
+        settings.image_kind = 3;
+        settings.image_file_name = "flash.dat";
+        break;
+      case 'l':
+        read_otp_config_digit(argument, settings);
+        break;
+      case 'r':
+        settings.out_rom_reader_flags =
+            static_cast<int32_t>(static_cast<uint32_t>(settings.out_rom_reader_flags) | 0x10u |
+                                 (parse_unsigned(value, 10) << 16));
+        break;
+      case 't': {
+        unsigned char test_block[16] = {};
+        read_test_block(value, test_block);
+        run_self_test(settings.key_buffer, test_block);
+        return kExitSelfTest;
+      }
+      case 'z':
+        settings.bank_mode = argument[2] == '2' ? 2 : 1;
+        settings.checksum_flag = argument[2] == '1' || argument[2] == '2' ? 1 : 0;
+        break;
+      case 'h':
+      case '?':
+        print_usage();
+        return kExitUsage;
+      default:
+        break;
+    }
+  }
+  return kRunImages;
+}

@@ -1,0 +1,40 @@
+// Command line of romsmith: the run settings, option reading, the usage text
+// and the small option files (pw file, IV file, test block file).
+#pragma once
+
+#include <cstdint>
+
+struct Settings {
+  int32_t otp_size = 2048;
+  int32_t eeprom_size = 0;  // 0: no 0xFF fill
+  int image_kind = 2;       // 2: EEPROM image, 3: flash image
+  const char* image_file_name = "eeprom.dat";
+  int placement_flags = 0;  // bit 0: patch code to the OTP image, bit 1: c51 code
+  bool no_c51_code_flag = false;
+  bool encryption_flag = false;
+  int key_length = 16;
+  unsigned char key_buffer[16] = {};
+  bool iv_given = false;
+  unsigned char iv_buffer[16] = {};
+  unsigned char otp_config_byte = 0;
+  int32_t out_rom_reader_flags = 4;
+  int bank_mode = 0;  // 0: no zcode banks
+  int checksum_flag = 0;
+};
+
+// read_options result that lets the run go on to build the images.
+constexpr int kRunImages = -1;
+
+// Reads the arguments into settings from their defaults. Returns kRunImages,
+// or the exit code of a run that ends while the options are read (-h, -?,
+// a rejected -e, -t, an option whose value is missing).
+int read_options(int argc, char* argv[], Settings& settings);
+
+void print_usage();
+
+// Reads up to 16 bytes of a pw file or IV file into buffer; the bytes behind
+// the last one read keep their value. 1 when the file cannot be opened.
+int read_hex16_file(const char* path, unsigned char buffer[16]);
+
+// Reads the test block of -t; bytes the file does not give stay as they are.
+void read_test_block(const char* path, unsigned char block[16]);

@@ -1,0 +1,206 @@
+#include "source_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "diagnostics.h"
+#include "scratch_dir.h"
+
+namespace {
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// One character of the trace: the character, then line.column.
+std::string Step(char c) {
+  std::string shown;
+  switch (c) {
+    case '\0':
+      shown = "NUL";
+      break;
+    case '\r':
+      shown = "CR";
+      break;
+    case '\t':
+      shown = "TAB";
+      break;
+    case EndOfFileChar:
+      shown = "EOF";
+      break;
+    default:
+      shown = std::string(1, c);
+  }
+  return shown + "@" + std::to_string(nLineNumber) + "." + std::to_string(nColumn);
+}
+
+// The current character after construction, then every NextChar up to the
+// second end-of-file report.
+std::vector<std::string> Trace(const std::string& bytes) {
+  ScratchDir dir;
+  const std::string path = dir.path("in.meta");
+  WriteBytes(path, bytes);
+  CSourceBuffer buffer(path.c_str());
+  std::vector<std::string> steps{Step(*buffer.cursor)};
+  int eofSeen = 0;
+  for (int i = 0; i < 1000 && eofSeen < 2; ++i) {
+    const char c = buffer.NextChar();
+    EXPECT_EQ(c, *buffer.cursor);
+    steps.push_back(Step(c));
+    if (c == EndOfFileChar) ++eofSeen;
+  }
+  return steps;
+}
+
+using Steps = std::vector<std::string>;
+
+TEST(SourceBuffer, CharactersLineEndsAndColumns) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Steps steps;
+  };
+  const Case cases[] = {
+      {"empty file", "", {"NUL@1.0", "NUL@1.0", "EOF@1.0", "EOF@1.0"}},
+      {"two lines with line ends",
+       "ab\nc\n",
+       {"a@1.0", "b@1.1", "NUL@1.2", "NUL@1.2", "c@2.0", "NUL@2.1", "NUL@2.1", "NUL@3.0", "NUL@3.0",
+        "EOF@3.0", "EOF@3.0"}},
+      {"last line without line end",
+       "ab\nc",
+       {"a@1.0", "b@1.1", "NUL@1.2", "NUL@1.2", "c@2.0", "NUL@2.1", "NUL@2.1", "EOF@2.0",
+        "EOF@2.0"}},
+      {"CR LF on disk is one line end",
+       "a\r\nb\r\n",
+       {"a@1.0", "NUL@1.1", "NUL@1.1", "b@2.0", "NUL@2.1", "NUL@2.1", "NUL@3.0", "NUL@3.0",
+        "EOF@3.0", "EOF@3.0"}},
+      {"TAB moves to the next multiple of four",
+       "a\tb",
+       {"a@1.0", "TAB@1.4", "b@1.5", "NUL@1.6", "NUL@1.6", "EOF@1.0", "EOF@1.0"}},
+      {"TAB at the start of a later line has column 4",
+       "\tx\n\ty",
+       {"TAB@1.0", "x@1.1", "NUL@1.2", "NUL@1.2", "TAB@2.4", "y@2.5", "NUL@2.6", "NUL@2.6",
+        "EOF@2.0", "EOF@2.0"}},
+      {"0x7F ends the input in the middle of a line",
+       "a\x7f"
+       "b\nmore\n",
+       {"a@1.0", "EOF@1.1", "EOF@1.1"}},
+      {"a lone CR inside a line is its line end",
+       "a\rb\nc",
+       {"a@1.0", "CR@1.1", "CR@1.1", "c@2.0", "NUL@2.1", "NUL@2.1", "EOF@2.0", "EOF@2.0"}},
+      {"a NUL inside a line is its line end",
+       std::string("a\0b\nc", 5),
+       {"a@1.0", "NUL@1.1", "NUL@1.1", "c@2.0", "NUL@2.1", "NUL@2.1", "EOF@2.0", "EOF@2.0"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Trace(c.bytes), c.steps) << c.name;
+}
+
+TEST(SourceBuffer, PutBackUndoesOneStep) {
+  ScratchDir dir;
+  WriteBytes(dir.path("in.meta"), "0x1\n");
+  CSourceBuffer buffer(dir.path("in.meta").c_str());
+  EXPECT_EQ(buffer.NextChar(), 'x');
+  EXPECT_EQ(nColumn, 1);
+  EXPECT_EQ(buffer.PutBack(), '0');
+  EXPECT_EQ(nColumn, 0);
+  EXPECT_EQ(buffer.NextChar(), 'x');
+}
+
+TEST(SourceBuffer, PutBackNeverLeavesTheLine) {
+  ScratchDir dir;
+  WriteBytes(dir.path("in.meta"), "a");
+  CSourceBuffer buffer(dir.path("in.meta").c_str());
+  EXPECT_EQ(buffer.PutBack(), 'a');
+  EXPECT_EQ(buffer.cursor, buffer.chLine);
+  while (buffer.NextChar() != EndOfFileChar) {
+  }
+  EXPECT_EQ(buffer.PutBack(), EndOfFileChar);
+  listBuffer.chPending[0] = '\0';
+}
+
+TEST(SourceBuffer, EveryLineReadIsLeftInThePendingLine) {
+  ScratchDir dir;
+  WriteBytes(dir.path("in.meta"), "first\nsecond");
+  listBuffer.chPending[0] = '\0';
+  CSourceBuffer buffer(dir.path("in.meta").c_str());
+  EXPECT_STREQ(listBuffer.chPending, "first");
+  while (*buffer.cursor != 'd') buffer.NextChar();
+  EXPECT_STREQ(listBuffer.chPending, "second");
+  while (buffer.NextChar() != EndOfFileChar) {
+  }
+  // The end-of-file line leaves the last real line there.
+  EXPECT_STREQ(listBuffer.chPending, "second");
+  EXPECT_EQ(nLineNumber, 2);
+  listBuffer.chPending[0] = '\0';
+}
+
+// Lines of more than 255 characters arrive in pieces of 255, each counted as
+// a line; a line end right behind a full piece belongs to that piece.
+TEST(SourceBuffer, LongLinesArriveInPiecesOf255) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::string full(255, 'x');
+  const Case cases[] = {
+      {"exactly 255", full + "\nz\n", {full, "z", ""}},
+      {"exactly 255 at the end", full, {full}},
+      {"256", full + "y\nz", {full, "y", "z"}},
+      {"600",
+       std::string(600, 'q') + "\n",
+       {std::string(255, 'q'), std::string(255, 'q'), std::string(90, 'q'), ""}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteBytes(dir.path("in.meta"), c.bytes);
+    CSourceBuffer buffer(dir.path("in.meta").c_str());
+    std::vector<std::string> lines;
+    while (*buffer.cursor != EndOfFileChar && lines.size() < 10) {
+      lines.push_back(buffer.chLine);
+      while (!buffer.eolDelivered) buffer.NextChar();
+      buffer.NextChar();  // loads the next line
+    }
+    EXPECT_EQ(lines, c.lines) << c.name;
+    EXPECT_EQ(nLineNumber, static_cast<int>(c.lines.size())) << c.name;
+  }
+  listBuffer.chPending[0] = '\0';
+}
+
+TEST(SourceBuffer, OpeningSetsTheLineNumberAnew) {
+  ScratchDir dir;
+  WriteBytes(dir.path("in.meta"), "a\n");
+  nLineNumber = 77;
+  CSourceBuffer buffer(dir.path("in.meta").c_str());
+  EXPECT_EQ(nLineNumber, 1);
+  listBuffer.chPending[0] = '\0';
+}
+
+TEST(SourceBufferDeath, MissingFileEndsWithMinus2AndItsName) {
+  ScratchDir dir;
+  const std::string path = dir.path("prog.meta");
+  EXPECT_EXIT(CSourceBuffer buffer(path.c_str()), ::testing::ExitedWithCode(254),
+              "^\\*\\*\\* Fatal Translator error:can not find file or this file is opened by "
+              "other editor :  " +
+                  path + "\n$");
+}
+
+class OtherInput : public CTextInBuffer {
+ public:
+  OtherInput(const char* name, int code) : CTextInBuffer(name, code) {}
+  char ReadLine() override { return '\0'; }
+};
+
+TEST(SourceBufferDeath, OtherOpenCodesEndThroughFatalError) {
+  ScratchDir dir;
+  const std::string path = dir.path("fmt.meta");
+  EXPECT_EXIT(OtherInput input(path.c_str(), -3), ::testing::ExitedWithCode(253),
+              "^\\*\\*\\* Fatal Translator error: Failed to open format file or this file is "
+              "opened by other editor\n$");
+}
+
+}  // namespace

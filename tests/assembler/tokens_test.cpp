@@ -1,0 +1,202 @@
+#include "tokens.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <typeinfo>
+
+#include "scan_trace.h"
+
+namespace {
+
+TEST_F(ScanTest, NumberLiterals) {
+  struct Case {
+    const char* source;
+    int kind;
+    int value;  // checked for valid literals only
+    const char* text;
+    int length;
+    const char* errors;  // the errors of the literal's own scan
+    const char* next;    // the token behind it
+  };
+  const Case cases[] = {
+      {"0x1F", tkNumber, 31, "0x1F", 4, "", "eol"},
+      {"0X1f", tkNumber, 31, "0X1f", 4, "", "eol"},
+      {"0", tkNumber, 0, "0", 1, "", "eol"},
+      {"0 ", tkNumber, 0, "0", 1, "", "eol"},
+      {"0/", tkNumber, 0, "0", 1, "", "eol"},
+      {"007", tkNumber, 7, "007", 3, "", "eol"},
+      {"-5", tkNumber, -5, "-5", 2, "", "eol"},
+      {"12ab", tkNumber, 0x12AB, "12ab", 4, "", "eol"},
+      {"0ff", tkNumber, 255, "0ff", 3, "", "eol"},
+      {"1e3", tkNumber, 0x1E3, "1e3", 3, "", "eol"},
+      {"-1a", tkNumber, -26, "-1a", 3, "", "eol"},
+      {"-a", tkNumber, -10, "-a", 2, "", "eol"},
+      {"268435455", tkNumber, 268435455, "268435455", 9, "", "eol"},
+      {"0x0FFFFFFF", tkNumber, 0x0FFFFFFF, "0x0FFFFFFF", 10, "", "eol"},
+      {"268435456", tkError, 0, "268435456", 9, " E6", "eol"},
+      {"0x10000000", tkError, 0, "0x10000000", 10, " E6", "eol"},
+      {"0x7fffffff", tkError, 0, "0x7fffffff", 10, " E6", "eol"},
+      {"0x80000000", tkNumber, INT_MIN, "0x80000000", 10, "", "eol"},
+      {"0xFFFFFFFF", tkNumber, -1, "0xFFFFFFFF", 10, "", "eol"},
+      {"0xfffffff0", tkNumber, -16, "0xfffffff0", 10, "", "eol"},
+      {"4294967295", tkNumber, -1, "4294967295", 10, "", "eol"},
+      {"-2147483648", tkNumber, INT_MIN, "-2147483648", 11, "", "eol"},
+      {"0x100000000", tkNumber, 0, "0x100000000", 11, "", "eol"},
+      {"000000000000000000001", tkNumber, 0, "000000000000000000001", 21, "", "eol"},
+      {"0x000000000000000000001", tkNumber, 0, "0x000000000000000000001", 23, "", "eol"},
+      {"00000000000000000001a", tkNumber, 0x1, "00000000000000000001a", 21, "", "eol"},
+      {"-0x10", tkError, 0, "-0", 2, " E4", "x10"},
+      {"12g", tkError, 0, "12", 2, " E4", "g"},
+      {"1+2", tkError, 0, "1", 1, " E4", "6:+"},
+      {"12:", tkNumber, 12, "12", 2, "", "10::"},
+      {"5*", tkError, 0, "5", 1, " E4", "err:* E1"},
+      {"5_", tkError, 0, "5", 1, " E4", "err:_ E1"},
+      {"7.", tkError, 0, "7", 1, " E4", "err:. E1"},
+      {"-", tkError, 0, "-", 1, " E4", "eol"},
+      {"- 5", tkError, 0, "-", 1, " E4", "#5"},
+      {"-x", tkError, 0, "-", 1, " E4", "x"},
+      {"0x", tkError, 0, "0x", 2, " E4", "eol"},
+      {"0x ", tkError, 0, "0x", 2, " E4", "eol"},
+      {"0xg", tkError, 0, "0x", 2, " E4", "g"},
+      {"0x,", tkError, 0, "0x", 2, " E4", "9:,"},
+  };
+  for (const Case& c : cases) {
+    Open(c.source);
+    const std::string scanned = Next();
+    EXPECT_EQ(token->kind, c.kind) << c.source;
+    if (c.kind == tkNumber) {
+      EXPECT_EQ(token->value, c.value) << c.source;
+    }
+    EXPECT_STREQ(token->chText, c.text) << c.source;
+    EXPECT_EQ(token->length, c.length) << c.source;
+    EXPECT_EQ(
+        scanned.substr(scanned.find(' ') == std::string::npos ? scanned.size() : scanned.find(' ')),
+        c.errors)
+        << c.source;
+    EXPECT_EQ(Next(), c.next) << c.source;
+  }
+}
+
+TEST_F(ScanTest, SpacedPlusGivesThreeTokens) {
+  EXPECT_EQ(All("1 + 2"), "#1 6:+ #2 eol eol eof");
+  EXPECT_EQ(All("1+2"), "err:1 E4 6:+ #2 eol eol eof");
+}
+
+TEST_F(ScanTest, FailedNumberKeepsTheValueOfTheLastValidOne) {
+  Open("7 12g 0x10000000");
+  EXPECT_EQ(Next(), "#7");
+  EXPECT_EQ(Next(), "err:12 E4");
+  EXPECT_EQ(token->value, 7);
+  EXPECT_EQ(Next(), "g");
+  EXPECT_EQ(Next(), "err:0x10000000 E6");
+  EXPECT_EQ(token->value, 7);
+}
+
+TEST_F(ScanTest, LoneZeroAtTheEndOfALineKeepsItsLineEnds) {
+  EXPECT_EQ(All("0\n1"), "#0 eol eol #1 eol eol eof");
+}
+
+TEST_F(ScanTest, WordTexts) {
+  Open("Include MiXeD");
+  EXPECT_EQ(Next(), "29:include");
+  EXPECT_EQ(token->length, 7);
+  EXPECT_EQ(Next(), "mixed");
+  EXPECT_EQ(token->kind, tkWord);
+}
+
+TEST(Tokens, ConstructorsSetTheirKinds) {
+  EXPECT_EQ(CToken().kind, tkNone);
+  EXPECT_EQ(CWordToken().kind, tkNone);
+  EXPECT_EQ(CNumberToken().kind, tkNumber);
+  EXPECT_EQ(CEOLToken().kind, tkEndOfLine);
+  EXPECT_EQ(CSpecialToken().kind, tkNone);
+  EXPECT_EQ(CEOFToken().kind, tkEndOfFile);
+  EXPECT_EQ(CErrorToken().kind, tkError);
+  EXPECT_EQ(CPlusToken().kind, tkPlus);
+  EXPECT_EQ(COrToken().kind, tkOr);
+  const CNumberToken number;
+  EXPECT_EQ(number.value, 0);
+  EXPECT_EQ(number.length, 0);
+  EXPECT_FALSE(number.singleChar);
+  EXPECT_STREQ(number.chText, "");
+}
+
+TEST(Tokens, AssignmentCopiesTheFieldsAndKeepsTheClass) {
+  CWordToken word;
+  word.kind = tkOrg;
+  word.value = -3;
+  std::strcpy(word.chText, "org");
+  word.chText[255] = 'z';  // all 256 characters are copied
+  word.length = 3;
+  word.singleChar = true;
+
+  CNumberToken target;
+  CToken& asBase = target;
+  asBase = word;
+  EXPECT_EQ(target.kind, tkOrg);
+  EXPECT_EQ(target.value, -3);
+  EXPECT_STREQ(target.chText, "org");
+  EXPECT_EQ(target.chText[255], 'z');
+  EXPECT_EQ(target.length, 3);
+  EXPECT_TRUE(target.singleChar);
+  EXPECT_EQ(typeid(asBase), typeid(CNumberToken));
+}
+
+TEST(Tokens, KeywordLookupIsExactAndBounded) {
+  CWordToken word;
+  const struct {
+    const char* text;
+    int kind;
+  } cases[] = {{"org", tkOrg}, {"const", tkWidth}, {"width", tkWidth}, {"orgx", tkWord},
+               {"or", tkWord}, {"", tkWord},       {"ORG", tkWord},    {"ifndef", tkIfndef}};
+  for (const auto& c : cases) {
+    std::strcpy(word.chText, c.text);
+    word.LookupKeyword();
+    EXPECT_EQ(word.kind, c.kind) << c.text;
+  }
+}
+
+TEST(CharacterTables, ClassesAndHexValues) {
+  FillCharacterTables();
+  const struct {
+    char c;
+    int cls;
+  } cases[] = {
+      {'g', ccLetter},
+      {'Z', ccLetter},
+      {'a', ccHexLetter},
+      {'F', ccHexLetter},
+      {'0', ccDigit},
+      {'9', ccDigit},
+      {'"', ccSpecial},
+      {'!', ccSpecial},
+      {'#', ccOther},
+      {'/', ccSlash},
+      {'\t', ccBlank},
+      {' ', ccBlank},
+      {'\0', ccEndOfLine},
+      {'\n', ccEndOfLine},
+      {'\r', ccEndOfLine},
+      {0x7F, ccEndOfFile},
+      {'*', ccStar},
+      {'+', ccPlus},
+      {'-', ccMinus},
+      {'_', ccUnderscore},
+      {'|', ccBar},
+      {'.', ccOther},
+      {0x01, ccOther},
+      {0x0B, ccOther},
+      {static_cast<char>(0x80), ccOther},
+      {static_cast<char>(0xFF), ccOther},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ClassOf(c.c), c.cls) << static_cast<int>(c.c);
+  for (int code = 0; code < 128; ++code) {
+    const bool hex = (code >= 'a' && code <= 'f') || (code >= 'A' && code <= 'F');
+    EXPECT_EQ(HexDigitValue[code], hex ? (code | 0x20) - 'a' + 10 : 0) << code;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "image.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "crc16.h"
+#include "scratch_dir.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+int Crc(const unsigned char* bytes, size_t count) {
+  int crc = 0xFFFF;
+  for (size_t i = 0; i < count; ++i) crc = Crc16Step(crc, bytes[i]);
+  return crc;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs in an empty working directory, so that no input file is found.
+class Image : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(image_buffer, 0, 0x10000);
+    std::memset(otp_buffer, 0, sizeof otp_buffer);
+    ASSERT_NE(getcwd(old_dir_, sizeof old_dir_), nullptr);
+    ASSERT_EQ(chdir(dir_.root().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(old_dir_), 0); }
+
+  // An OTP image of the OTP header and content bytes, ready to be finished.
+  void PrepareOtp(const Bytes& content) {
+    settings_.placement_flags = 1;
+    put_image_headers(settings_, run_);
+    std::memcpy(run_.otp_cursor, content.data(), content.size());
+    run_.otp_cursor += content.size();
+    run_.otp_data_block_start = run_.otp_cursor;
+    run_.image_data_block_start = run_.image_cursor;
+  }
+
+  std::string OtpSummary(int32_t otp_length) {
+    run_.otp_length = otp_length;
+    testing::internal::CaptureStdout();
+    print_otp_summary(settings_, run_);
+    return testing::internal::GetCapturedStdout();
+  }
+
+  char old_dir_[4096];
+  ScratchDir dir_;
+  Settings settings_;
+  ImageRun run_;
+};
+
+TEST_F(Image, OtpCrcBehindTheContent) {
+  PrepareOtp({0xAA, 0x55, 0x00, 0x00});
+  finish_otp_image(settings_, run_);
+  EXPECT_EQ(run_.otp_length, 8);
+  EXPECT_EQ(Bytes(otp_buffer, otp_buffer + 8),
+            (Bytes{0x00, 0x02, 0xAA, 0x55, 0x00, 0x00, 0xB3, 0x23}));
+}
+
+TEST_F(Image, OtpCrcThatReads55AAGivesWayToTheEscapeBlock) {
+  // Two content bytes chosen so that the CRC from offset 2 comes out 0x55AA.
+  Bytes content{0xAA, 0x55, 0x01, 0x00, 0x42, 0x00, 0x00};
+  for (int tail = 0; tail < 0x10000; ++tail) {
+    content[5] = static_cast<unsigned char>(tail >> 8);
+    content[6] = static_cast<unsigned char>(tail);
+    if (Crc(content.data(), content.size()) == 0x55AA) break;
+  }
+  ASSERT_EQ(Crc(content.data(), content.size()), 0x55AA);
+  PrepareOtp(content);
+  finish_otp_image(settings_, run_);
+  const int n = 2 + static_cast<int>(content.size());
+  EXPECT_EQ(run_.otp_length, n + 8);
+  EXPECT_EQ(Bytes(otp_buffer + n, otp_buffer + n + 6), (Bytes{0xAA, 0x55, 0x00, 0x00, 0x35, 0x12}));
+  const int second = Crc(otp_buffer + 2, static_cast<size_t>(n + 4));
+  EXPECT_EQ(otp_buffer[n + 6], second >> 8);
+  EXPECT_EQ(otp_buffer[n + 7], second & 0xFF);
+}
+
+TEST_F(Image, OtpWithoutPlacementFlagsIsItsContentAndFourBytes) {
+  put_image_headers(settings_, run_);
+  otp_buffer[0] = 0x12;  // a data block that sched.rom sent to the OTP image
+  run_.otp_cursor += 1;
+  finish_otp_image(settings_, run_);
+  EXPECT_EQ(run_.otp_length, 5);
+  EXPECT_EQ(Bytes(otp_buffer, otp_buffer + 6), (Bytes{0x12, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(Image, OverflowSuffixFromTheKeyArea) {
+  EXPECT_EQ(OtpSummary(2032), "otp size 2032, 0 data blocks \n");
+  EXPECT_EQ(OtpSummary(2033), "otp size 2033, 0 data blocks , overflow\n");
+  settings_.otp_size = 23;
+  EXPECT_EQ(OtpSummary(8), "otp size 8, 0 data blocks , overflow\n");
+  settings_.otp_size = 24;
+  EXPECT_EQ(OtpSummary(8), "otp size 8, 0 data blocks \n");
+}
+
+TEST_F(Image, EepromSizeOfExactlyTheImageAddsNoFill) {
+  put_image_headers(settings_, run_);  // 00 02, then the end marker: L = 8
+  run_.image_data_block_start = run_.image_cursor;
+  settings_.eeprom_size = 10;
+  image_buffer[8] = 0x5A;  // would be covered by a fill
+  finish_image(settings_, run_);
+  EXPECT_EQ(run_.image_length, 8);
+  const int crc = Crc(image_buffer + 2, 6);
+  EXPECT_EQ(Bytes(image_buffer, image_buffer + 10),
+            (Bytes{0x00, 0x02, 0x55, 0xAA, 0xAA, 0x55, 0x00, 0x00,
+                   static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)}));
+}
+
+TEST_F(Image, EepromFillUpToTheSizeLessTheCrc) {
+  put_image_headers(settings_, run_);
+  run_.image_data_block_start = run_.image_cursor;
+  settings_.eeprom_size = 12;
+  finish_image(settings_, run_);
+  EXPECT_EQ(run_.image_length, 10);
+  EXPECT_EQ(Bytes(image_buffer + 8, image_buffer + 10), (Bytes{0xFF, 0xFF}));
+  EXPECT_EQ(image_buffer[12], 0);
+}
+
+using ImageDeathTest = Image;
+
+TEST_F(ImageDeathTest, EepromSmallerThanTheImageIsRefused) {
+  put_image_headers(settings_, run_);
+  run_.image_data_block_start = run_.image_cursor;
+  settings_.eeprom_size = 9;
+  EXPECT_EXIT(finish_image(settings_, run_), testing::ExitedWithCode(1), "");
+}
+
+TEST_F(ImageDeathTest, KeyNeedsAnOtpSizeInsideTheOtpBuffer) {
+  settings_.encryption_flag = true;
+  for (int32_t otp_size : {15, 0, -1, 20481})
+    EXPECT_EXIT(
+        {
+          settings_.otp_size = otp_size;
+          store_otp_key(settings_);
+        },
+        testing::ExitedWithCode(1), "")
+        << otp_size;
+}
+
+TEST_F(ImageDeathTest, OtpContentBeyondTheBufferIsRefused) {
+  settings_.placement_flags = 1;
+  run_.otp_cursor = otp_buffer + kOtpBufferSize - 1;
+  EXPECT_EXIT(finish_otp_image(settings_, run_), testing::ExitedWithCode(1), "");
+}
+
+TEST_F(Image, ByteLinesWithCrLf) {
+  const unsigned char bytes[] = {0x00, 0xAB, 0x7F};
+  ASSERT_TRUE(write_byte_lines("out.dat", bytes, 3));
+  EXPECT_EQ(ReadAll("out.dat"), "00\r\nab\r\n7f\r\n");
+  EXPECT_FALSE(write_byte_lines("no/such/dir/out.dat", bytes, 3));
+}
+
+TEST_F(ImageDeathTest, OutputThatCannotBeWrittenRemovesTheOthers) {
+  settings_.placement_flags = 1;
+  put_image_headers(settings_, run_);
+  run_.otp_length = 2;
+  write_otp_file(settings_, run_);
+  ASSERT_FALSE(ReadAll("otp.dat").empty());
+  std::filesystem::create_directory("eeprom.dat");
+  EXPECT_EXIT(write_image_file(settings_, run_), testing::ExitedWithCode(1), "");
+  EXPECT_FALSE(std::filesystem::exists("otp.dat"));
+}
+
+}  // namespace

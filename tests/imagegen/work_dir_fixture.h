@@ -1,0 +1,45 @@
+// A scratch working directory with ../format/ beside it, as romsmith finds
+// its inputs; the test runs inside it and the old directory comes back
+// afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "scratch_dir.h"
+
+class WorkDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::create_directories(scratch_.root() / "work");
+    std::filesystem::create_directories(scratch_.root() / "format");
+    std::filesystem::current_path(scratch_.root() / "work");
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+  // Writes the bytes as they stand: line ends are whatever the text holds.
+  static void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+  }
+  static void write_memmap(const std::string& bytes) { write_file("memmap.format", bytes); }
+  static void write_memblocks(const std::string& bytes) {
+    write_file("../format/memblocks.format", bytes);
+  }
+
+  // Inside a death test: lets the regular expression see standard output.
+  static void send_stdout_to_stderr() {
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+  }
+
+ private:
+  ScratchDir scratch_;
+  std::filesystem::path previous_;
+};
