@@ -13,7 +13,9 @@ namespace {
 // Copies a token text into a fixed name buffer, cut to fit.
 template <size_t N>
 void CopyName(char (&destination)[N], const char* text) {
-  std::snprintf(destination, N, "%s", text);
+  const size_t length = strnlen(text, N - 1);
+  std::memcpy(destination, text, length);
+  destination[length] = '\0';
 }
 
 }  // namespace

@@ -58,7 +58,9 @@ CTextScanner* CParse::OpenScanner(const char* fileName) {
 }
 
 void CParse::PrintProgress(const char* format, const char* name) {
-  std::snprintf(listBuffer.chLine, sizeof listBuffer.chLine, format, name);
+  // A long name is cut to the line buffer; the line is cut at output anyway.
+  if (std::snprintf(listBuffer.chLine, sizeof listBuffer.chLine, format, name) < 0)
+    listBuffer.chLine[0] = '\0';
   listBuffer.WriteLine();
 }
 

@@ -110,6 +110,10 @@ struct FlagCase {
   int speed;
 };
 
+void PrintTo(const FlagCase& c, std::ostream* out) {
+  *out << (c.flag != nullptr ? c.flag : "(none)");
+}
+
 class ConditionalConstantTest : public FormatFileTest,
                                 public ::testing::WithParamInterface<FlagCase> {};
 
@@ -263,6 +267,8 @@ struct ErrorCase {
   const char* constantErrors;
   const char* commandErrors;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
 class FormatErrorTest : public FormatFileTest, public ::testing::WithParamInterface<ErrorCase> {};
 

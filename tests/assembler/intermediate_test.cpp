@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "parse_fixture.h"
@@ -27,6 +28,8 @@ struct IcodeCase {
   std::string icode;   // the whole intermediate code file
   std::string errors;  // console output after the progress line
 };
+
+void PrintTo(const IcodeCase& c, std::ostream* out) { *out << c.name; }
 
 class IntermediateTest : public ParseTest, public ::testing::WithParamInterface<IcodeCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "parse_fixture.h"
@@ -122,6 +123,8 @@ struct LabelErrorCase {
   const char* bound;   // a label expected bound, or null
   int address;
 };
+
+void PrintTo(const LabelErrorCase& c, std::ostream* out) { *out << c.name; }
 
 class LabelErrorTest : public ParseTest, public ::testing::WithParamInterface<LabelErrorCase> {};
 
