@@ -4,7 +4,7 @@
 
 #include "diagnostics.h"
 #include "run_settings.h"
-#include "source_buffer.h"
+#include "preprocessor.h"
 
 namespace {
 
@@ -83,20 +83,17 @@ int RunAssembler(int argc, char** argv) {
   }
   FormSourceFileName(argv[1]);
 
-  // ==== PHASE 1, PREPROCESSOR: created here, before the options, so that the
-  // source file is open and the list file created before any -d name is
-  // added:   CPreProcessor preProcessor(chSourceFileName);
-  // Until it joins, the source file is only opened and closed here, so that a
-  // missing source ends the run as it will then (remove this line with it).
-  { CSourceBuffer source(chSourceFileName); }
+  // The preprocessor comes before the options: the source file is open and
+  // the list file created before any -d name is added.
+  CPreProcessor preProcessor(chSourceFileName);
 
   bool bFill = true;
-  ReadOptions(argc, argv, bFill, [](const char* /*name*/) {
-    // ==== PHASE 1 joins here too:   preProcessor.AddDefine(name);
-  });
+  ReadOptions(argc, argv, bFill,
+              [&preProcessor](const char* name) { preProcessor.AddDefine(name); });
+
+  preProcessor.Process();
 
   // The run stops here until the phases below join, in this order:
-  // ==== PHASE 1 run:        preProcessor.Process();
   // ==== PHASE 2, PARSER:    CParse parser(&preProcessor);
   //                          parser.GenerateIntermediateFile();
   // ==== PHASE 3, CODE GEN:  CCodeGen codeGen(argv[1], chRomExtension);

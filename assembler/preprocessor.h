@@ -36,12 +36,26 @@ class CPreProcessor {
   void WriteLabelLine(char mark);
   void WriteTextLine();
 
+  // Helpers: append a token's text (and the blank behind it) to chLine,
+  // end the current line, write chOut, store a flag.
+  void Append(const char* text, int length, bool blank);
+  void EndLine();
+  void WriteOut(int formattedLength);
+  bool StoreDefine(const char* name);
+  // Input that would not fit a fixed buffer: the run ends and leaves no
+  // list file behind.
+  [[noreturn]] void RefuseLine();
+  [[noreturn]] void Refuse(int code);
+
+  static constexpr int kLineSize = 273;  // a list line's text, or its formatted line with '\n'
+  static constexpr int kMaxDefines = 128;
+
   platform::TextFile list;
   int32_t location = 0;
   int32_t lineLength = 0;
-  char chLine[273];
-  char chOut[273];
-  char chDefines[128][256];
+  char chLine[kLineSize];
+  char chOut[kLineSize];
+  char chDefines[kMaxDefines][256];
   int32_t defineCount = 0;
   CTextScanner* scanner = nullptr;
   CToken* token = nullptr;

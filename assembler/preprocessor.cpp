@@ -1,0 +1,281 @@
+#include "preprocessor.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "diagnostics.h"
+#include "run_settings.h"
+
+char chListFileName[256];
+
+CPreProcessor::CPreProcessor(const char* sourceFileName) {
+  scanner = new CTextScanner(new CSourceBuffer(sourceFileName));
+  pCurrentFileName = sourceFileName;
+
+  // The list file is named after the source up to its first '.', wherever
+  // that lies; the prefix is bounded so that ".list" always fits.
+  const char* dot = std::strchr(sourceFileName, '.');
+  size_t prefix =
+      dot != nullptr ? static_cast<size_t>(dot - sourceFileName) : std::strlen(sourceFileName);
+  const size_t maxPrefix = sizeof(chListFileName) - sizeof(".list");
+  if (prefix > maxPrefix) prefix = maxPrefix;
+  std::memcpy(chListFileName, sourceFileName, prefix);
+  std::strcpy(chListFileName + prefix, ".list");
+
+  list.open(chListFileName, std::ios::out | std::ios::trunc);
+  if (!list.is_open()) FatalError(-5);
+
+  std::printf("open the list file <chListFileName> name is %s\n", chListFileName);
+  std::fflush(stdout);
+
+  chLine[0] = '\0';
+  chOut[0] = '\0';
+}
+
+CPreProcessor::~CPreProcessor() { delete scanner; }
+
+void CPreProcessor::AddDefine(const char* name) {
+  if (std::strlen(name) >= sizeof(chDefines[0])) Refuse(-1);
+  StoreDefine(name);
+}
+
+bool CPreProcessor::IsDefined(const char* name) const {
+  for (int i = 0; i < defineCount; ++i)
+    if (std::strcmp(chDefines[i], name) == 0) return true;
+  return false;
+}
+
+void CPreProcessor::Process() {
+  listBuffer.chLine[0] = '\0';
+  listBuffer.WriteLine();
+  std::snprintf(listBuffer.chLine, sizeof(listBuffer.chLine),
+                "Decoding %s , and generating the list file.......", pCurrentFileName);
+  listBuffer.WriteLine();
+
+  int ifCount = 0;
+  int endifCount = 0;
+  do {
+    NextToken();
+    switch (kind) {
+      case tkWord:
+      case tkNumber:
+      case tkPlus:
+      case tkOr:
+      case tkInclude:
+        Append(token->chText, token->length, true);
+        break;
+      case tkComma:
+      case tkQuote:
+        Append(token->chText, token->length, false);
+        break;
+      case tkColon:
+        // The colon takes the place of the blank behind the label name.
+        if (lineLength != 0) chLine[--lineLength] = '\0';
+        Append(":", 1, false);
+        addressable = false;
+        isLabelLine = true;
+        break;
+      case tkOrg:
+        Append("org", 3, true);
+        NextToken();
+        if (kind == tkNumber) {
+          location = token->value;
+          Append(token->chText, token->length, false);
+          inOrg = true;
+          addressable = false;
+        } else {
+          SyntaxError(15, nullptr);
+        }
+        break;
+      case tkEnd:
+        Append("end", 3, false);
+        addressable = false;
+        inOrg = false;
+        break;
+      case tkEndOfLine:
+        EndLine();
+        break;
+      case tkDefine:
+        DefineDirective();
+        break;
+      case tkIfdef:
+        ++ifCount;
+        ConditionalBlock(ifCount, true, endifCount);
+        break;
+      case tkIfndef:
+        ++ifCount;
+        ConditionalBlock(ifCount, false, endifCount);
+        break;
+      case tkElse:
+        // Only reached after a taken part: the else part is skipped up to
+        // the next endif, nested blocks uncounted.
+        do {
+          NextToken();
+        } while (kind != tkEndif && kind != tkEndOfFile);
+        if (kind == tkEndif)
+          ++endifCount;
+        else
+          SyntaxError(3, nullptr);
+        break;
+      case tkEndif:
+        ++endifCount;
+        if (ifCount < endifCount) SyntaxError(28, nullptr);
+        break;
+      case tkFiller:
+        FillerDirective();
+        break;
+      case tkFile:
+        FileDirective();
+        break;
+      default:
+        break;  // dropped without trace
+    }
+  } while (kind != tkEndOfFile);
+
+  if (ifCount > endifCount) SyntaxError(29, nullptr);
+
+  // A list file that did not completely reach the disk would feed the later
+  // passes a shortened program.
+  list.close();
+  if (list.fail()) FatalError(-5);
+}
+
+void CPreProcessor::NextToken() {
+  token = scanner->GetToken();
+  kind = token->kind;
+}
+
+void CPreProcessor::NextRestrictedToken() {
+  token = scanner->GetRestrictedToken();
+  kind = token->kind;
+}
+
+bool CPreProcessor::ExpectNext(int expectedKind, int errorNumber) {
+  NextToken();
+  if (kind == expectedKind) return true;
+  SyntaxError(errorNumber, nullptr);
+  return false;
+}
+
+void CPreProcessor::AppendBlank(int position) {
+  chLine[position] = ' ';
+  chLine[position + 1] = '\0';
+  ++lineLength;
+}
+
+void CPreProcessor::Append(const char* text, int length, bool blank) {
+  if (length < 0 || lineLength + length + (blank ? 1 : 0) > kLineSize - 1) RefuseLine();
+  std::memcpy(chLine + lineLength, text, static_cast<size_t>(length));
+  lineLength += length;
+  chLine[lineLength] = '\0';
+  if (blank) AppendBlank(lineLength);
+}
+
+void CPreProcessor::EndLine() {
+  if (lineLength == 0) return;
+  if (addressable && inOrg) {
+    WriteCodeLine(location);
+    location = static_cast<int32_t>(static_cast<uint32_t>(location) + 1u);  // wraps, no overflow
+  } else if (isLabelLine) {
+    WriteLabelLine(':');
+  } else {
+    WriteTextLine();
+  }
+  addressable = true;
+  isLabelLine = false;
+  lineLength = 0;
+  chLine[0] = '\0';
+  chOut[0] = '\0';
+}
+
+void CPreProcessor::ConditionalBlock(int& ifCount, bool isIfdef, int& endifCount) {
+  if (!ExpectNext(tkWord, 10)) return;
+  const bool defined = IsDefined(token->chText);
+  if (isIfdef == defined) return;  // the first part is taken
+
+  int depth = 1;
+  for (;;) {
+    NextToken();
+    if (kind == tkEndOfFile) {
+      SyntaxError(3, nullptr);
+      return;
+    }
+    if (kind == tkIfdef || kind == tkIfndef) {
+      ++ifCount;
+      ++depth;
+    } else if (kind == tkEndif) {
+      --depth;
+      ++endifCount;
+      if (depth == 0) break;
+    } else if (kind == tkElse && depth == 1) {
+      break;  // the else part is taken
+    }
+  }
+  ExpectNext(tkEndOfLine, 10);
+}
+
+void CPreProcessor::DefineDirective() {
+  if (!ExpectNext(tkWord, 10)) return;
+  if (StoreDefine(token->chText)) ExpectNext(tkEndOfLine, 10);
+}
+
+bool CPreProcessor::StoreDefine(const char* name) {
+  if (defineCount == kMaxDefines) {
+    SyntaxError(33, nullptr);
+    return false;
+  }
+  std::snprintf(chDefines[defineCount], sizeof(chDefines[0]), "%s", name);
+  ++defineCount;
+  return true;
+}
+
+void CPreProcessor::FillerDirective() {
+  if (!ExpectNext(tkQuote, 10)) return;
+  NextRestrictedToken();
+  chFiller = token->chText[0];
+  ExpectNext(tkQuote, 10);
+}
+
+void CPreProcessor::FileDirective() {
+  if (!ExpectNext(tkQuote, 10)) return;
+  NextToken();
+  // chRomExtension holds the '.' and at most six characters.
+  const size_t length = strnlen(token->chText, sizeof(token->chText));
+  if (length + 2 > sizeof(chRomExtension)) {
+    SyntaxError(10, nullptr);
+    Refuse(-4);
+  }
+  chRomExtension[0] = '.';
+  std::memcpy(chRomExtension + 1, token->chText, length);
+  chRomExtension[length + 1] = '\0';
+  ExpectNext(tkQuote, 10);
+}
+
+void CPreProcessor::WriteCodeLine(int32_t address) {
+  WriteOut(std::snprintf(chOut, sizeof(chOut), "0x%x %.6d %s\n", static_cast<uint32_t>(address),
+                         nLineNumber, chLine));
+}
+
+void CPreProcessor::WriteLabelLine(char mark) {
+  WriteOut(std::snprintf(chOut, sizeof(chOut), "%c      %.6d %s\n", mark, nLineNumber, chLine));
+}
+
+void CPreProcessor::WriteTextLine() {
+  WriteOut(std::snprintf(chOut, sizeof(chOut), "              %s\n", chLine));
+}
+
+void CPreProcessor::WriteOut(int formattedLength) {
+  if (formattedLength < 0 || formattedLength > kLineSize - 1) RefuseLine();
+  list.write(chOut, formattedLength);
+}
+
+void CPreProcessor::RefuseLine() {
+  SyntaxError(10, nullptr);
+  Refuse(-4);
+}
+
+void CPreProcessor::Refuse(int code) {
+  list.close();
+  std::remove(chListFileName);
+  FatalError(code);
+}
