@@ -54,6 +54,13 @@ TEST_F(ParseTest, IntermediateFileThatCannotBeCreatedIsFatal) {
               "Fatal Translator error: Failed to create intermediate code file");
 }
 
+TEST_F(ParseTest, IntermediateFileNameThatDoesNotFitIsFatal) {
+  // The longest source name gives a list file name of 255 characters.
+  std::snprintf(chListFileName, sizeof chListFileName, "%s.list", std::string(250, 'a').c_str());
+  EXPECT_EXIT({ CParse parse(preprocessor_.get()); }, ::testing::ExitedWithCode(256 - 6),
+              "Fatal Translator error: Failed to create intermediate code file");
+}
+
 TEST_F(ParseTest, MissingListFileEndsTheRun) {
   std::strcpy(chListFileName, "gone.list");
   EXPECT_EXIT({ CParse parse(preprocessor_.get()); }, ::testing::ExitedWithCode(254),
