@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "diagnostics.h"
-#include "run_settings.h"
+#include "parser.h"
 #include "preprocessor.h"
+#include "run_settings.h"
 
 namespace {
 
@@ -93,9 +94,12 @@ int RunAssembler(int argc, char** argv) {
 
   preProcessor.Process();
 
+  // The first pass runs in the constructor: Goto, Constant and command
+  // tables; the second writes the intermediate code file.
+  CParse parser(&preProcessor);
+  parser.GenerateIntermediateFile();
+
   // The run stops here until the phases below join, in this order:
-  // ==== PHASE 2, PARSER:    CParse parser(&preProcessor);
-  //                          parser.GenerateIntermediateFile();
   // ==== PHASE 3, CODE GEN:  CCodeGen codeGen(argv[1], chRomExtension);
   //                          codeGen.Generate(<Constant table>, <command table>, bFill);
   // ==== FINAL STEP:         program.lis, romcode.rom, ramcode.rom

@@ -1,0 +1,154 @@
+// The second pass: every instruction line of the list file becomes one line
+// of the intermediate code file, with its operands evaluated to numbers.
+#include <cstdio>
+#include <cstring>
+
+#include "diagnostics.h"
+#include "parser.h"
+#include "preprocessor.h"
+#include "run_settings.h"
+
+void CParse::GenerateIntermediateFile() {
+  listScanner = OpenScanner(chListFileName);
+  pCurrentFileName = chSourceFileName;
+  PrintProgress("Decoding %s, generating the intermediate file.......", chSourceFileName);
+
+  for (;;) {
+    NextToken(listScanner);
+    if (kind == tkEndOfFile) break;
+    if (kind == tkNumber)
+      WriteInstructionLine();
+    else if (kind != tkEndOfLine)
+      SkipToEndOfLine(listScanner);  // a label line or a text line
+  }
+
+  // The code generator reads this file: one that could not be written
+  // completely must not pass for a finished one.
+  icode.close();
+  if (icode.fail()) FatalError(-6);
+  delete listScanner;
+  listScanner = nullptr;
+}
+
+// Entered at the address that begins the line: address, source line number,
+// command word, then the operands separated by ','.
+void CParse::WriteInstructionLine() {
+  WriteDecimal(token->value);
+  if (ExpectNext(tkNumber, 31, listScanner)) {
+    nLineNumber = token->value;
+    WriteHex(static_cast<uint32_t>(token->value));
+  }
+  if (ExpectNext(tkWord, 7, listScanner)) WriteWord(token->chText, token->length);
+
+  int kinds[kOperandSlots];
+  CToken tokens[kOperandSlots];
+  int count = 0;
+  CToken beyond;  // the first token past the slots of an overlong operand
+
+  // An operand longer than its slots is reported once and gives no field.
+  auto finishOperand = [&]() {
+    if (count > kOperandSlots)
+      SyntaxError(7, beyond.chText);
+    else
+      EvaluateOperand(kinds, tokens, count);
+    count = 0;
+  };
+
+  for (;;) {
+    NextToken(listScanner);
+    if (kind == tkComma) {
+      finishOperand();
+      WriteChar(',');
+    } else if (kind == tkEndOfLine) {
+      finishOperand();
+      WriteChar('\n');
+      return;
+    } else if (kind == tkEndOfFile) {
+      // The list file ended inside the line: the end-of-file character's
+      // code closes it instead of a line end.
+      finishOperand();
+      WriteHex(static_cast<unsigned char>(EndOfFileChar));
+      return;
+    } else {
+      if (count < kOperandSlots) {
+        kinds[count] = kind;
+        tokens[count] = *token;
+      } else if (count == kOperandSlots) {
+        beyond = *token;
+      }
+      if (count <= kOperandSlots) ++count;
+    }
+  }
+}
+
+// Left to right without precedence: a value, then pairs of an operator ('+'
+// or '|') and a value. Labels come before constants.
+void CParse::EvaluateOperand(const int* kinds, const CToken* tokens, int count) {
+  int32_t v = 0;
+  int32_t r = 0;
+  for (int i = 0; i < count; ++i) {
+    if (kinds[i] == tkNumber) {
+      v = tokens[i].value;
+    } else if (kinds[i] == tkWord && !OperandTokenValue(tokens[i], v)) {
+      SyntaxError(30, tokens[i].chText);
+    }
+
+    if (i == 0) {
+      r = v;
+    } else if (i % 2 == 0) {
+      if (kinds[i - 1] == tkPlus)
+        r = static_cast<int32_t>(static_cast<uint32_t>(r) + static_cast<uint32_t>(v));
+      else if (kinds[i - 1] == tkOr)
+        r |= v;
+      else
+        SyntaxError(7, tokens[i].chText);
+    }
+  }
+
+  if (count == 0) return;
+  if (count % 2 == 1)
+    WriteHex(static_cast<uint32_t>(r));
+  else
+    SyntaxError(7, tokens[count - 1].chText);
+}
+
+// The value of an operand word: a label's address, else a constant's value.
+// A default constant that names another constant stands for that one, one
+// level deep. False when the word has no value.
+bool CParse::OperandTokenValue(const CToken& operand, int32_t& v) {
+  if (const NameNode* label = labels->Lookup(operand.chText)) {
+    v = label->item.constant.value;
+    return true;
+  }
+  const NameNode* constant = constants->Lookup(operand.chText);
+  if (constant == nullptr) return false;
+  if (constant->item.constant.valueKind != DataItem::kName) {
+    v = constant->item.constant.value;
+    return true;
+  }
+  const NameNode* named = constants->Lookup(constant->item.constant.chAlias);
+  if (named == nullptr || named->item.constant.valueKind == DataItem::kName) return false;
+  v = named->item.constant.value;
+  return true;
+}
+
+// --- Writers -------------------------------------------------------------
+
+void CParse::WriteChar(char c) { icode.put(c); }
+
+void CParse::WriteDecimal(int32_t number) {
+  const int length = std::snprintf(chBuffer, sizeof chBuffer, " %.8d ", number);
+  icode.write(chBuffer, length);
+}
+
+void CParse::WriteWord(const char* text, int length) {
+  std::snprintf(chBuffer, sizeof chBuffer, "%s ", text);
+  const int formatted = static_cast<int>(std::strlen(chBuffer));
+  const int wanted = length + 1;
+  icode.write(chBuffer, wanted < formatted ? wanted : formatted);
+}
+
+void CParse::WriteHex(uint32_t number) {
+  const int length = std::snprintf(chBuffer, sizeof chBuffer, " 0x%.8x ", number);
+  icode.write(chBuffer, length);
+}

@@ -1,0 +1,182 @@
+// The parser object, its token routines and the first pass over the list
+// file: include lines and label runs.
+#include "parser.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "diagnostics.h"
+#include "preprocessor.h"
+#include "run_settings.h"
+#include "source_buffer.h"
+
+char chIcodeFileName[256];
+
+namespace {
+
+// A run of consecutive label lines collects at most this many names; the
+// last slot only ever holds the name that reports the overflow.
+constexpr int kRunSlots = 60;
+
+}  // namespace
+
+CParse::CParse(CPreProcessor* preprocessor) {
+  chBuffer[0] = '\0';
+  const char* dot = std::strchr(chListFileName, '.');
+  const int stem = dot != nullptr ? static_cast<int>(dot - chListFileName)
+                                  : static_cast<int>(std::strlen(chListFileName));
+  // A name that does not fit the buffer names no file that can be created.
+  const int length =
+      std::snprintf(chIcodeFileName, sizeof chIcodeFileName, "%.*s.icode", stem, chListFileName);
+  if (length < 0 || length >= static_cast<int>(sizeof chIcodeFileName)) FatalError(-6);
+  icode.open(chIcodeFileName, std::ios::out | std::ios::trunc);
+  if (!icode.is_open() || !icode.good()) FatalError(-6);
+
+  constants = new NameTable;
+  commands = new NameTable;
+  labels = new NameTable;
+
+  BuildGotoTable(preprocessor);
+}
+
+CParse::~CParse() {
+  delete listScanner;
+  delete formatScanner;
+  delete constants;
+  delete labels;
+  delete commands;
+  if (icode.is_open()) icode.close();
+}
+
+CTextScanner* CParse::OpenScanner(const char* fileName) {
+  // The buffer ends the program itself when the file cannot be opened.
+  CTextInBuffer* input = new CSourceBuffer(fileName);
+  CTextScanner* scanner = new (std::nothrow) CTextScanner(input);
+  if (scanner == nullptr) FatalError(-7);
+  return scanner;
+}
+
+void CParse::PrintProgress(const char* format, const char* name) {
+  // A long name is cut to the line buffer; the line is cut at output anyway.
+  if (std::snprintf(listBuffer.chLine, sizeof listBuffer.chLine, format, name) < 0)
+    listBuffer.chLine[0] = '\0';
+  listBuffer.WriteLine();
+}
+
+// --- Token routines --------------------------------------------------------
+
+void CParse::NextToken(CTextScanner* scanner) {
+  token = scanner->GetToken();
+  kind = token->kind;
+}
+
+bool CParse::ExpectCurrent(int expectedKind, int errorNumber, CTextScanner* scanner) {
+  if (kind == expectedKind) {
+    NextToken(scanner);
+    return true;
+  }
+  SyntaxError(errorNumber, nullptr);
+  return false;
+}
+
+bool CParse::ExpectNext(int expectedKind, int errorNumber, CTextScanner* scanner) {
+  NextToken(scanner);
+  if (kind == expectedKind) return true;
+  SyntaxError(errorNumber, nullptr);
+  return false;
+}
+
+void CParse::SkipEndOfLines(CTextScanner* scanner) {
+  while (kind == tkEndOfLine) NextToken(scanner);
+}
+
+void CParse::SkipToEndOfLine(CTextScanner* scanner) {
+  while (kind != tkEndOfLine && kind != tkEndOfFile) NextToken(scanner);
+}
+
+// --- First pass --------------------------------------------------------------
+
+void CParse::BuildGotoTable(CPreProcessor* preprocessor) {
+  listScanner = OpenScanner(chListFileName);
+  pCurrentFileName = chSourceFileName;
+  PrintProgress("Decoding %s, generating the Goto table.......", chSourceFileName);
+
+  for (;;) {
+    NextToken(listScanner);
+    if (kind == tkEndOfFile) break;
+    switch (kind) {
+      case tkInclude:
+        if (!ExpectNext(tkQuote, 10, listScanner)) break;
+        if (ExpectNext(tkWord, 10, listScanner)) {
+          // A word of up to 255 characters and ".meta".
+          char fileName[sizeof token->chText + 5];
+          std::snprintf(fileName, sizeof fileName, "%s.meta", token->chText);
+          const int savedLine = nLineNumber;
+          ReadFormatFile(fileName, preprocessor);
+          pCurrentFileName = chSourceFileName;
+          nLineNumber = savedLine;
+        }
+        ExpectNext(tkQuote, 10, listScanner);
+        break;
+      case tkNumber:  // an instruction line: nothing for this pass
+        SkipToEndOfLine(listScanner);
+        break;
+      case tkColon:
+        ReadLabels();
+        break;
+      default:
+        break;
+    }
+  }
+
+  delete listScanner;
+  listScanner = nullptr;
+}
+
+// Entered at the ':' that begins a label line. A label line reads ':', the
+// source line number, the name and ':'; the run of consecutive label lines
+// is bound to the address that begins the line after it.
+void CParse::ReadLabels() {
+  char run[kRunSlots][256];
+  int count = 0;
+
+  for (;;) {
+    if (!ExpectNext(tkNumber, 32, listScanner)) break;
+    nLineNumber = token->value;
+
+    if (ExpectNext(tkWord, 7, listScanner)) {
+      char name[sizeof run[0]];
+      std::snprintf(name, sizeof name, "%s", token->chText);
+      if (!ExpectNext(tkColon, 7, listScanner)) break;
+      std::memcpy(run[count], name, sizeof name);
+      ++count;
+      NextToken(listScanner);
+      if (kind != tkEndOfLine) SyntaxError(7, nullptr);
+    }
+
+    if (count > kRunSlots - 1) {
+      SyntaxError(19, nullptr);
+      count = 0;  // the run is dropped
+      break;
+    }
+
+    SkipEndOfLines(listScanner);
+    if (kind != tkColon) break;
+  }
+
+  if (kind == tkNumber) BindLabels(run, count);
+  SkipToEndOfLine(listScanner);
+}
+
+void CParse::BindLabels(char (*run)[256], int count) {
+  for (int i = 0; i < count; ++i) {
+    if (labels->Lookup(run[i]) != nullptr) {
+      SyntaxError(21, run[i]);
+      continue;
+    }
+    DataItem& item = labels->Insert(run[i], DataItem::kValue)->item;
+    item.constant.valueKind = DataItem::kNumber;
+    item.constant.value = token->value;
+  }
+}

@@ -1,0 +1,84 @@
+// The parser. Its first pass reads the list file and the format files that
+// the source includes: the format files define the instruction set (the
+// Constant table and the command table) and the label lines bind labels to
+// addresses (the Goto table). Its second pass evaluates the operands of every
+// instruction line and writes the intermediate code file.
+#pragma once
+
+#include <cstdint>
+
+#include "name_table.h"
+#include "scanner.h"
+#include "text_file.h"
+
+class CPreProcessor;
+
+// Name of the intermediate code file: the list file's name up to its first
+// '.', followed by ".icode". Also read by the code generator.
+extern char chIcodeFileName[256];
+
+class CParse {
+ public:
+  // Creates the intermediate code file and the three tables, then runs the
+  // first pass over the list file that the preprocessor wrote.
+  explicit CParse(CPreProcessor* preprocessor);
+  virtual ~CParse();
+  CParse(const CParse&) = delete;
+  CParse& operator=(const CParse&) = delete;
+
+  // The second pass: the list file's instruction lines become the
+  // intermediate code file, which is closed at the end.
+  void GenerateIntermediateFile();
+
+  // Owned. The code generator borrows constants and commands.
+  NameTable* constants = nullptr;
+  NameTable* labels = nullptr;
+  NameTable* commands = nullptr;
+
+  // The most tokens that one operand may hold.
+  static constexpr int kOperandSlots = 20;
+
+ private:
+  // First pass.
+  void BuildGotoTable(CPreProcessor* preprocessor);
+  void ReadLabels();
+  void BindLabels(char (*run)[256], int count);
+
+  // Format files.
+  void ReadFormatFile(const char* fileName, CPreProcessor* preprocessor);
+  void BuildConstantTable(CPreProcessor* preprocessor);
+  void PlainConstantNumberFirst();
+  void PlainConstantNameFirst();
+  void DefaultConstant();
+  void SkipConditionalPart(bool stopAtElse);
+  void BuildCommandTable();
+  void ReadCommandFormat();
+  void ReadParameters(DataItem& command);
+  void ReadFields(DataItem& command);
+
+  // Second pass.
+  void WriteInstructionLine();
+  void EvaluateOperand(const int* kinds, const CToken* tokens, int count);
+  bool OperandTokenValue(const CToken& operand, int32_t& v);
+  void WriteChar(char c);
+  void WriteDecimal(int32_t number);
+  void WriteWord(const char* text, int length);
+  void WriteHex(uint32_t number);
+
+  // Token routines, on the scanner given.
+  CTextScanner* OpenScanner(const char* fileName);
+  void NextToken(CTextScanner* scanner);
+  bool ExpectCurrent(int expectedKind, int errorNumber, CTextScanner* scanner);
+  bool ExpectNext(int expectedKind, int errorNumber, CTextScanner* scanner);
+  void SkipEndOfLines(CTextScanner* scanner);
+  void SkipToEndOfLine(CTextScanner* scanner);
+
+  void PrintProgress(const char* format, const char* name);
+
+  platform::TextFile icode;
+  char chBuffer[257];  // one formatted field of an intermediate code line
+  CTextScanner* listScanner = nullptr;
+  CTextScanner* formatScanner = nullptr;
+  CToken* token = nullptr;  // the current token; belongs to its scanner
+  int kind = tkNone;
+};
