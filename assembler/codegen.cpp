@@ -6,12 +6,10 @@
 #include <new>
 
 #include "diagnostics.h"
+#include "parser.h"
 #include "preprocessor.h"
 #include "run_settings.h"
 #include "same_file.h"
-
-// Name of the intermediate code file, formed by the parser.
-extern char chIcodeFileName[256];
 
 namespace {
 

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "codegen.h"
 #include "diagnostics.h"
+#include "listing.h"
 #include "parser.h"
 #include "preprocessor.h"
 #include "run_settings.h"
@@ -99,10 +101,13 @@ int RunAssembler(int argc, char** argv) {
   CParse parser(&preProcessor);
   parser.GenerateIntermediateFile();
 
-  // The run stops here until the phases below join, in this order:
-  // ==== PHASE 3, CODE GEN:  CCodeGen codeGen(argv[1], chRomExtension);
-  //                          codeGen.Generate(<Constant table>, <command table>, bFill);
-  // ==== FINAL STEP:         program.lis, romcode.rom, ramcode.rom
-  // ==== STATISTICS:         PrintStatistics();   (once the phases above run)
+  // The ucode file is named by the first argument and the extension as the
+  // preprocessor left it.
+  CCodeGen codeGen(argv[1], chRomExtension);
+  codeGen.Generate(parser.constants, parser.commands, bFill);
+
+  WriteProgramFiles(chListFileName, codeGen.UcodeFileName());
+
+  PrintStatistics();
   return 0;
 }

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "parser.h"
 #include "preprocessor.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
-
-extern char chIcodeFileName[256];
 
 namespace {
 
