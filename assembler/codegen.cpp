@@ -250,13 +250,21 @@ void CCodeGen::ToBinary(uint32_t value) {
 
 void CCodeGen::WriteWordLine(uint32_t value) {
   ToBinary(value);
-  ucode.write(chLine, sizeof chLine);
+  WriteRecord();
 }
 
 void CCodeGen::WriteFillerLine() {
   std::memset(chLine, bFill ? chFiller : '0', kRecordCharacters);
   chLine[kRecordCharacters] = '\n';
+  WriteRecord();
+}
+
+// Once a write has failed (a full disk, a file size limit) the ucode file
+// can no longer be completed: the run ends at once rather than go on
+// through what may be millions of filler records.
+void CCodeGen::WriteRecord() {
   ucode.write(chLine, sizeof chLine);
+  if (!ucode.good()) FatalError(-6);
 }
 
 void CCodeGen::NextToken() {

@@ -41,6 +41,7 @@ class CCodeGen {
   void ToBinary(uint32_t value);
   void WriteWordLine(uint32_t value);
   void WriteFillerLine();
+  void WriteRecord();
   void NextToken();
   bool ExpectNext(int expectedKind, int errorNumber);
   void SkipEndOfLines();

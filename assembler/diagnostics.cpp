@@ -17,6 +17,7 @@ char chLogFileName[256] = "bt.log";
 bool bNoWarnings = true;
 int bReportErrors = 1;
 int nListLineLength = 256;
+EndHandler pEndHandler = nullptr;
 
 const char* const ErrorTable[36] = {
     "No error",
@@ -167,5 +168,10 @@ void FatalError(int code) {
     code = kUnexpectedSystemError;
   std::fprintf(stderr, "*** Fatal Translator error: %s\n", FatalTable[-code - 1]);
   std::fflush(stderr);
+  EndProgram(code);
+}
+
+void EndProgram(int code) {
+  if (pEndHandler != nullptr) pEndHandler(code);
   std::exit(code);
 }

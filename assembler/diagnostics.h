@@ -60,3 +60,11 @@ void SyntaxError(int number, const char* text);
 
 // Writes the fatal message to standard error and ends the program with code.
 [[noreturn]] void FatalError(int code);
+
+// Ends the program with code: through the end handler when one is set (it
+// must not return), else by std::exit. Only a caller that runs the whole
+// assembler inside a longer-lived process, such as the fuzz target, sets a
+// handler, which hands control back to it.
+using EndHandler = void (*)(int code);
+extern EndHandler pEndHandler;
+[[noreturn]] void EndProgram(int code);

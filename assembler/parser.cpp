@@ -21,7 +21,11 @@ constexpr int kRunSlots = 60;
 
 }  // namespace
 
-CParse::CParse(CPreProcessor* preprocessor) {
+// The object is whole once this constructor has run, so the destructor
+// releases the tables and scanners however the first pass ends.
+CParse::CParse(CPreProcessor* preprocessor) : CParse() { BuildGotoTable(preprocessor); }
+
+CParse::CParse() {
   chBuffer[0] = '\0';
   const char* dot = std::strchr(chListFileName, '.');
   const int stem = dot != nullptr ? static_cast<int>(dot - chListFileName)
@@ -36,8 +40,6 @@ CParse::CParse(CPreProcessor* preprocessor) {
   constants = new NameTable;
   commands = new NameTable;
   labels = new NameTable;
-
-  BuildGotoTable(preprocessor);
 }
 
 CParse::~CParse() {

@@ -39,6 +39,9 @@ class CParse {
   static constexpr int kOperandSlots = 20;
 
  private:
+  // Creates the intermediate code file and the three empty tables.
+  CParse();
+
   // First pass.
   void BuildGotoTable(CPreProcessor* preprocessor);
   void ReadLabels();

@@ -23,7 +23,13 @@ CPreProcessor::CPreProcessor(const char* sourceFileName) {
   std::strcpy(chListFileName + prefix, ".list");
 
   list.open(chListFileName, std::ios::out | std::ios::trunc);
-  if (!list.is_open()) FatalError(-5);
+  if (!list.is_open()) {
+    // No destructor runs for an unfinished object: the scanner goes here,
+    // so that an end handed back to a caller leaves nothing behind.
+    delete scanner;
+    scanner = nullptr;
+    FatalError(-5);
+  }
 
   std::printf("open the list file <chListFileName> name is %s\n", chListFileName);
   std::fflush(stdout);

@@ -1,7 +1,6 @@
 #include "source_buffer.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -19,23 +18,26 @@ bool IsLineEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
-CTextInBuffer::CTextInBuffer(const char* name, int errorCode) : eolDelivered(false) {
-  const size_t size = std::strlen(name) + 1;
-  fileName = new char[size];
-  std::memcpy(fileName, name, size);
+CTextInBuffer::CTextInBuffer(const char* name, int errorCode)
+    : fileName(nullptr), eolDelivered(false) {
   chLine[0] = '\0';
   cursor = chLine;
   // Read and write, so that a file that must exist is never created here.
-  file.open(fileName, std::ios::in | std::ios::out);
+  // The name is copied only once the file is open: a run that ends here
+  // leaves nothing allocated behind.
+  file.open(name, std::ios::in | std::ios::out);
   if (!file.is_open()) {
     if (errorCode != kSourceOpenCode) FatalError(errorCode);
     std::fprintf(stderr,
                  "*** Fatal Translator error:can not find file or this file is opened by other "
                  "editor :  %s\n",
-                 fileName);
+                 name);
     std::fflush(stderr);
-    std::exit(kSourceOpenCode);
+    EndProgram(kSourceOpenCode);
   }
+  const size_t size = std::strlen(name) + 1;
+  fileName = new char[size];
+  std::memcpy(fileName, name, size);
   nLineNumber = 0;
 }
 

@@ -28,6 +28,7 @@ TextFileBuf* TextFileBuf::open(const char* path, std::ios::openmode mode) {
   file_ = std::fopen(path, how);
   if (file_ == nullptr) return nullptr;
   write_failed_ = false;
+  after_seek_ = false;
   setg(get_area_, get_area_, get_area_);
   setp(put_area_, put_area_ + kBufferSize);
   return this;
@@ -47,7 +48,8 @@ TextFileBuf::int_type TextFileBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   if (file_ == nullptr) return traits_type::eof();
   if (!flush_output()) return traits_type::eof();
-  const size_t got = std::fread(raw_, 1, kBufferSize, file_);
+  const size_t got = std::fread(raw_, 1, after_seek_ ? kReadAfterSeek : kBufferSize, file_);
+  after_seek_ = false;
   if (got == 0) return traits_type::eof();
   size_t out = 0;
   for (size_t i = 0; i < got; ++i) {
@@ -75,14 +77,13 @@ TextFileBuf::int_type TextFileBuf::underflow() {
 bool TextFileBuf::flush_output() {
   if (pbase() == pptr()) return !write_failed_;
   if (file_ == nullptr) return false;
-  std::vector<char> raw;
-  raw.reserve(2 * static_cast<size_t>(pptr() - pbase()));
+  size_t size = 0;
   for (const char* p = pbase(); p < pptr(); ++p) {
-    if (*p == '\n') raw.push_back('\r');
-    raw.push_back(*p);
+    if (*p == '\n') raw_[size++] = '\r';
+    raw_[size++] = *p;
   }
   setp(put_area_, put_area_ + kBufferSize);
-  if (std::fwrite(raw.data(), 1, raw.size(), file_) != raw.size()) write_failed_ = true;
+  if (std::fwrite(raw_, 1, size, file_) != size) write_failed_ = true;
   return !write_failed_;
 }
 
@@ -116,6 +117,7 @@ TextFileBuf::pos_type TextFileBuf::seekoff(off_type off, std::ios::seekdir dir,
   const int whence = dir == std::ios::beg ? SEEK_SET : dir == std::ios::end ? SEEK_END : SEEK_CUR;
   setg(get_area_, get_area_, get_area_);
   if (fseeko(file_, off, whence) != 0) return pos_type(off_type(-1));
+  after_seek_ = true;
   return pos_type(ftello(file_));
 }
 

@@ -42,10 +42,14 @@ class TextFileBuf : public std::streambuf {
 
   std::FILE* file_ = nullptr;
   bool write_failed_ = false;
+  // The first read after a seek is short: a reader that seeks from record
+  // to record takes one record, not a whole buffer, each time.
+  bool after_seek_ = false;
   static constexpr int kBufferSize = 1 << 14;
+  static constexpr int kReadAfterSeek = 128;
   char get_area_[kBufferSize];
   char put_area_[kBufferSize];
-  char raw_[kBufferSize];
+  char raw_[2 * kBufferSize];  // bytes on disk: a put area with every '\n' as CR LF
 };
 
 class TextFile : public std::iostream {

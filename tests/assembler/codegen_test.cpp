@@ -1,7 +1,10 @@
 #include "codegen.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -419,6 +422,28 @@ TEST_F(CodeGenTest, UcodeFileNameIsNotCutAtADot) {
   EXPECT_TRUE(std::ifstream(dir.path("a.b.rom")).good());
 }
 
+long PeakMemoryKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// 0x10001 records in one pass through a fixed buffer: memory does not grow
+// with the file.
+TEST_F(CodeGenTest, InstructionAt0x10000GivesAFileOf2228258BytesInFlatMemory) {
+  Command("op", 0x07, {"v"}, {{8, "opcode", 0}, {24, "v", 0}});
+  const long before = PeakMemoryKiB();
+  Generate(Icode(0x10000, 3, "op", {5}));
+  const long grown = PeakMemoryKiB() - before;
+  const std::string ucode = Ucode();
+  ASSERT_EQ(ucode.size(), 2228258u);
+  std::string fillers;
+  for (int record = 0; record < 0x10000; ++record) fillers += Filler('\0');
+  EXPECT_TRUE(ucode.compare(0, fillers.size(), fillers) == 0);
+  EXPECT_EQ(ucode.substr(fillers.size()), Word(0x07000005));
+  EXPECT_LT(grown, 512) << "KiB";
+}
+
 TEST_F(CodeGenTest, FieldMaskCoversTheLowBits) {
   EXPECT_EQ(CCodeGen::FieldMask(-3), 0u);
   EXPECT_EQ(CCodeGen::FieldMask(0), 0u);
@@ -462,6 +487,24 @@ TEST_F(CodeGenDeathTest, UcodeFileThatCannotBeCreatedIsFatal) {
   const std::string inMissingFolder = dir.path("missing/prog");
   EXPECT_EXIT(CCodeGen(inMissingFolder.c_str(), ".rom"), ::testing::ExitedWithCode(-6 & 0xFF),
               "Failed to create intermediate code file\n");
+}
+
+// On a full device the first failed write ends the pass: it does not go on
+// through the 0x0FFFFFFF filler records in front of the instruction.
+TEST_F(CodeGenDeathTest, FailedWriteEndsThePassAtOnce) {
+  Command("op", 0x07, {}, {{8, "opcode", 0}});
+  WriteBytes(chIcodeFileName, Icode(0x0FFFFFFF, 1, "op"));
+  const std::string prog = dir.path("prog");
+  ASSERT_EQ(symlink("/dev/full", (prog + ".rom").c_str()), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EXIT(
+      {
+        CCodeGen codeGen(prog.c_str(), ".rom");
+        codeGen.Generate(&constants, &commands, true);
+      },
+      ::testing::ExitedWithCode(-6 & 0xFF), "Failed to create intermediate code file\n");
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took.count(), 2.0);
 }
 
 TEST_F(CodeGenDeathTest, UcodeFileNeverOverwritesAnInputOfTheRun) {

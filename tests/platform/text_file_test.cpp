@@ -36,10 +36,7 @@ TEST(TextFile, ReadsCrLfAndLfAlikeAndKeepsLoneCr) {
     const char* raw;
     const char* text;
   } cases[] = {
-      {"a\r\nb\r\n", "a\nb\n"},
-      {"a\nb\n", "a\nb\n"},
-      {"a\rb\r\r\n", "a\rb\r\n"},
-      {"\r", "\r"},
+      {"a\r\nb\r\n", "a\nb\n"}, {"a\nb\n", "a\nb\n"}, {"a\rb\r\r\n", "a\rb\r\n"}, {"\r", "\r"},
       {"x\r", "x\r"},
   };
   ScratchDir dir;
@@ -75,6 +72,53 @@ TEST(TextFile, GetlineAndSeekByDiskOffset) {
   EXPECT_STREQ(line, "0000");
   in.getline(line, sizeof line);
   EXPECT_TRUE(in.fail());
+}
+
+// After a seek the stream reads a short piece first and whole buffers after
+// it; the text must come out the same wherever the pieces end.
+TEST(TextFile, ReadingOnAfterASeekGivesTheSameText) {
+  ScratchDir dir;
+  std::string raw(126, 'a');
+  raw += "\r\n\r\n" + std::string(20000, 'b') + "\r\nc\rd\r\n";
+  WriteRaw(dir.path("s.txt"), raw);
+  platform::TextFile in(dir.path("s.txt").c_str(), std::ios::in);
+  for (size_t start : {0, 1, 2, 125, 126, 127, 128, 129, 10000}) {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(start));
+    const std::string rest(std::istreambuf_iterator<char>(in), {});
+    std::string expected = raw.substr(start);
+    for (size_t at; (at = expected.find("\r\n")) != std::string::npos;)
+      expected.replace(at, 2, "\n");
+    EXPECT_EQ(rest, expected) << "from " << start;
+  }
+}
+
+TEST(TextFile, SeeksFromRecordToRecordInAnyOrder) {
+  ScratchDir dir;
+  const int records = 2000;
+  auto record = [](int n) {
+    std::string digits;
+    for (int bit = 31; bit >= 0; --bit)
+      digits += static_cast<char>('0' + ((n * 2654435761u) >> bit & 1));
+    return digits;
+  };
+  {
+    platform::TextFile out(dir.path("u.rom").c_str(), std::ios::out);
+    for (int n = 0; n < records; ++n) out << record(n) << '\n';
+    out.close();
+    ASSERT_FALSE(out.fail());
+  }
+  platform::TextFile in(dir.path("u.rom").c_str(), std::ios::in);
+  char piece[34];
+  for (int step : {1, 7, 1999}) {  // forwards, by strides, backwards
+    for (int i = 0, n = 0; i < records; ++i, n = (n + step) % records) {
+      in.seekg(static_cast<std::streamoff>(n) * 34);
+      ASSERT_TRUE(platform::read_piece(in, piece, sizeof piece)) << n;
+      ASSERT_EQ(piece, record(n) + "\n") << n;
+    }
+  }
+  in.seekg(static_cast<std::streamoff>(records) * 34);
+  EXPECT_FALSE(platform::read_piece(in, piece, sizeof piece));
 }
 
 TEST(TextFile, MissingFileFailsToOpenForReading) {

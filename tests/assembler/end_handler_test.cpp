@@ -1,0 +1,112 @@
+// A caller that sets the end handler gets control back from every fatal end
+// of a run (the fuzz target does so for each input), and the run leaves
+// nothing allocated behind it: the sanitizer build checks that at exit.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "diagnostics.h"
+#include "driver.h"
+#include "parser.h"
+#include "preprocessor.h"
+#include "run_settings.h"
+#include "scratch_dir.h"
+
+namespace {
+
+struct RunEnded {
+  int code;
+};
+
+[[noreturn]] void ThrowEnd(int code) { throw RunEnded{code}; }
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class EndHandlerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = std::filesystem::current_path();
+    std::filesystem::current_path(dir.root());
+    pEndHandler = ThrowEnd;
+  }
+  void TearDown() override {
+    pEndHandler = nullptr;
+    std::filesystem::current_path(home);
+  }
+
+  // Runs `ucforge prog` in the scratch folder from the state before main;
+  // returns the code of its end (0 when main returned) and its error stream.
+  int Run(std::string& errors) {
+    nLineNumber = nColumn = nErrorCount = 0;
+    pCurrentFileName = nullptr;
+    listBuffer.chLine[0] = listBuffer.chPending[0] = '\0';
+    std::strcpy(chRomExtension, ".rom");
+    chFiller = '\0';
+    char program[] = "ucforge";
+    char source[] = "prog";
+    char* argv[] = {program, source, nullptr};
+    int code = 0;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    try {
+      code = RunAssembler(2, argv);
+    } catch (const RunEnded& end) {
+      code = end.code;
+    }
+    testing::internal::GetCapturedStdout();
+    errors = testing::internal::GetCapturedStderr();
+    return code;
+  }
+
+  std::filesystem::path home;
+  ScratchDir dir;
+};
+
+const char* const kFormat = "format ! 1 op\n[8] opcode\nend\n";
+
+TEST_F(EndHandlerTest, EveryFatalEndOfARunComesBackToTheCaller) {
+  struct Case {
+    const char* name;
+    const char* source;         // null: no source file
+    const char* format;         // null: no format file
+    const char* listDirectory;  // a folder standing where the list file goes
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing source", nullptr, nullptr, nullptr, -2, "can not find file"},
+      {"list file not creatable", "nop\n", nullptr, "prog.list", -5, "Failed to open list file"},
+      {"missing format file", "include \"fmt\"\n", nullptr, nullptr, -2, "fmt.meta"},
+      {"51 errors in a format file", "include \"fmt\"\n",
+       "#####################################"
+       "##############\n",
+       nullptr, -14, "Too many syntax errors"},
+      {"51 errors in the code generator",
+       "include \"fmt\"\norg 0\n"
+       "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\n"
+       "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n"
+       "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nend\n",
+       kFormat, nullptr, -14, "Too many syntax errors"},
+      {"main returns", "include \"fmt\"\norg 0\nop\nend\n", kFormat, nullptr, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all("prog.list");
+    std::filesystem::remove("prog.meta");
+    std::filesystem::remove("fmt.meta");
+    if (c.source != nullptr) WriteBytes("prog.meta", c.source);
+    if (c.format != nullptr) WriteBytes("fmt.meta", c.format);
+    if (c.listDirectory != nullptr) std::filesystem::create_directory(c.listDirectory);
+    std::string errors;
+    EXPECT_EQ(Run(errors), c.code) << c.name;
+    EXPECT_NE(errors.find(c.message), std::string::npos) << c.name << ": " << errors;
+  }
+}
+
+}  // namespace

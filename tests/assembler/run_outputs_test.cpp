@@ -1,0 +1,94 @@
+// Every output of a whole run that cannot be created (a folder stands in its
+// place, or its folder is missing) or completely written (a link to
+// /dev/full; tests run as root, so permission bits would not stop a write):
+// the run ends with that output's fatal message and code, and no later
+// output of the run is written.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "scratch_dir.h"
+
+namespace {
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const char* const kOutputs[] = {"prog.list",   "prog.icode",  "prog.rom",
+                                "program.lis", "romcode.rom", "ramcode.rom"};
+
+enum Block { kFolder, kFullDevice };
+
+struct Case {
+  const char* blocked;  // the output that cannot be created or written
+  Block block;
+  std::vector<const char*> options;
+  int code;
+  const char* message;
+  int firstMissing;  // index of the first output of kOutputs the run never writes
+};
+
+[[noreturn]] void RunQuietly(std::vector<const char*> options) {
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  std::vector<char*> argv{const_cast<char*>("ucforge"), const_cast<char*>("prog")};
+  for (const char* option : options) argv.push_back(const_cast<char*>(option));
+  argv.push_back(nullptr);
+  std::exit(RunAssembler(static_cast<int>(argv.size()) - 1, argv.data()));
+}
+
+TEST(RunOutputs, OutputThatCannotBeCreatedOrWrittenEndsTheRun) {
+  const char* const list = "Failed to open list file or this file is opened by other editor\n";
+  const char* const code = "Failed to create intermediate code file\n";
+  const char* const listing = "Failed to create list file\n";
+  const char* const bin = "Failed to create bin file\n";
+  const char* const log = "Failed to create log file\n";
+  const Case cases[] = {
+      {"prog.list", kFolder, {}, -5, list, 1},
+      {"prog.list", kFullDevice, {}, -5, list, 1},
+      {"prog.icode", kFolder, {}, -6, code, 2},
+      {"prog.icode", kFullDevice, {}, -6, code, 2},
+      {"prog.rom", kFolder, {}, -6, code, 3},
+      {"prog.rom", kFullDevice, {}, -6, code, 3},
+      {"program.lis", kFolder, {}, -4, listing, 4},
+      {"program.lis", kFullDevice, {}, -4, listing, 6},
+      {"romcode.rom", kFolder, {}, -13, bin, 5},
+      {"romcode.rom", kFullDevice, {}, -13, bin, 6},
+      {"ramcode.rom", kFolder, {}, -13, bin, 6},
+      {"ramcode.rom", kFullDevice, {}, -13, bin, 6},
+      // The log is created at the first line of the source pass and
+      // closed when the process ends.
+      {"bt.log", kFolder, {">"}, -10, log, 1},
+      {"bt.log", kFullDevice, {">"}, -10, log, 6},
+      {"missing/run.log", kFolder, {">", "missing/run.log"}, -10, log, 1},
+  };
+  const std::filesystem::path home = std::filesystem::current_path();
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::filesystem::current_path(dir.root());
+    WriteBytes("prog.meta",
+               "include \"fmt\"\norg 0x0000\n    op 1\nend\norg 0x10\n    op 2\nend\n");
+    WriteBytes("fmt.meta", "format ! 7 op\n% v\n[8] opcode\n[24] v\nend\n");
+    // A missing folder needs no blocking: nothing stands at its name.
+    if (std::filesystem::path(c.blocked).has_parent_path()) {
+    } else if (c.block == kFolder) {
+      std::filesystem::create_directory(c.blocked);
+    } else {
+      std::filesystem::create_symlink("/dev/full", c.blocked);
+    }
+    EXPECT_EXIT(RunQuietly(c.options), ::testing::ExitedWithCode(c.code & 0xFF),
+                std::string("^\\*\\*\\* Fatal Translator error: ") + c.message + "$")
+        << c.blocked;
+    for (int i = c.firstMissing; i < 6; ++i)
+      EXPECT_FALSE(std::filesystem::exists(kOutputs[i])) << c.blocked << ": " << kOutputs[i];
+    std::filesystem::current_path(home);
+  }
+}
+
+}  // namespace
