@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diagnostics.h"
+#include "number_text.h"
 #include "parser.h"
 #include "preprocessor.h"
 #include "run_settings.h"
@@ -40,8 +41,8 @@ void CParse::WriteInstructionLine() {
   }
   if (ExpectNext(tkWord, 7, listScanner)) WriteWord(token->chText, token->length);
 
-  int kinds[kOperandSlots];
-  CToken tokens[kOperandSlots];
+  int* const kinds = operandKinds;
+  CToken* const tokens = operandTokens;
   int count = 0;
   CToken beyond;  // the first token past the slots of an overlong operand
 
@@ -136,19 +137,31 @@ bool CParse::OperandTokenValue(const CToken& operand, int32_t& v) {
 
 void CParse::WriteChar(char c) { icode.put(c); }
 
+// The fields are formatted by hand, byte for byte as " %.8d ", "%s " and
+// " 0x%.8x " would be: printf would cost more than the rest of the pass.
 void CParse::WriteDecimal(int32_t number) {
-  const int length = std::snprintf(chBuffer, sizeof chBuffer, " %.8d ", number);
-  icode.write(chBuffer, length);
+  char* end = chBuffer;
+  *end++ = ' ';
+  end = PutDecimal(end, number, 8);
+  *end++ = ' ';
+  icode.write(chBuffer, end - chBuffer);
 }
 
 void CParse::WriteWord(const char* text, int length) {
-  std::snprintf(chBuffer, sizeof chBuffer, "%s ", text);
-  const int formatted = static_cast<int>(std::strlen(chBuffer));
+  const size_t textLength = strnlen(text, sizeof chBuffer - 2);  // room for the blank
+  std::memcpy(chBuffer, text, textLength);
+  chBuffer[textLength] = ' ';
+  const int formatted = static_cast<int>(textLength) + 1;
   const int wanted = length + 1;
   icode.write(chBuffer, wanted < formatted ? wanted : formatted);
 }
 
 void CParse::WriteHex(uint32_t number) {
-  const int length = std::snprintf(chBuffer, sizeof chBuffer, " 0x%.8x ", number);
-  icode.write(chBuffer, length);
+  char* end = chBuffer;
+  *end++ = ' ';
+  *end++ = '0';
+  *end++ = 'x';
+  end = PutHex(end, number, 8);
+  *end++ = ' ';
+  icode.write(chBuffer, end - chBuffer);
 }

@@ -6,6 +6,7 @@
 
 #include "crc16.h"
 #include "diagnostics.h"
+#include "number_text.h"
 #include "same_file.h"
 #include "text_file.h"
 
@@ -75,6 +76,31 @@ int FeedWord(int crc, uint32_t word) {
   return crc;
 }
 
+// The lines "%04x %08x %s\n", "%08x\n" and "%s\n", formatted by hand: a
+// printf per line would cost more than the rest of the step.
+void WriteInstructionLine(std::ostream& out, uint32_t address, uint32_t word, const char* text) {
+  char head[24];
+  char* end = PutHex(head, address, 4);
+  *end++ = ' ';
+  end = PutHex(end, word, 8);
+  *end++ = ' ';
+  out.write(head, end - head);
+  out.write(text, static_cast<std::streamsize>(std::strlen(text)));
+  out.put('\n');
+}
+
+void WriteWordLine(std::ostream& out, uint32_t word) {
+  char line[9];
+  PutHex(line, word, 8);
+  line[8] = '\n';
+  out.write(line, sizeof line);
+}
+
+void WriteTextLine(std::ostream& out, const char* text) {
+  out.write(text, static_cast<std::streamsize>(std::strlen(text)));
+  out.put('\n');
+}
+
 void CreateOutput(platform::TextFile& file, const char* name, int fatalCode) {
   file.open(name, std::ios::out | std::ios::trunc);
   if (!file.is_open()) FatalError(fatalCode);
@@ -119,20 +145,21 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
     if (line[0] == '0' && line[1] == 'x') {
       const uint32_t address = HexNumber(line + 2);
       const uint32_t word = ReadRecord(ucode, address);
-      platform::print(programLis, "%04x %08x %s\n", address, word, InstructionText(line));
+      WriteInstructionLine(programLis, address, word, InstructionText(line));
       if (ramSection) {
-        platform::print(ramcode, "%08x\n", word);
+        WriteWordLine(ramcode, word);
         lastRamAddress = address;
       } else {
-        platform::print(romcode, "%08x\n", word);
+        WriteWordLine(romcode, word);
         crc = FeedWord(crc, word);
       }
       lastAddress = address;
       anyInstruction = true;
     } else if (line[0] == ':') {
-      platform::print(programLis, "\n%s\n", LabelText(line));
+      programLis.put('\n');
+      WriteTextLine(programLis, LabelText(line));
     } else {
-      platform::print(programLis, "%s\n", line);
+      WriteTextLine(programLis, line);
     }
   }
 
@@ -142,15 +169,15 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
 
   // Without any instruction, address 0 is free as well.
   if (!anyInstruction) {
-    platform::print(romcode, "00000000\n");
+    WriteWordLine(romcode, 0);
     crc = FeedWord(crc, 0);
   }
   for (; lastAddress < kLastRomAddress; ++lastAddress) {
-    platform::print(romcode, "00000000\n");
+    WriteWordLine(romcode, 0);
     crc = FeedWord(crc, 0);
   }
   crc = Crc16Step(Crc16Step(crc, 0), 0);
-  platform::print(romcode, "%08x\n", static_cast<unsigned>(crc));
+  WriteWordLine(romcode, static_cast<uint32_t>(crc));
 
   list.close();
   ucode.close();

@@ -84,4 +84,8 @@ class CParse {
   CTextScanner* formatScanner = nullptr;
   CToken* token = nullptr;  // the current token; belongs to its scanner
   int kind = tkNone;
+  // The slots of the operand being read in the second pass: kinds and
+  // copies of its tokens.
+  int operandKinds[kOperandSlots] = {};
+  CToken operandTokens[kOperandSlots];
 };

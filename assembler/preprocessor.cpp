@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diagnostics.h"
+#include "number_text.h"
 #include "run_settings.h"
 
 char chListFileName[256];
@@ -257,21 +258,40 @@ void CPreProcessor::FileDirective() {
   ExpectNext(tkQuote, 10);
 }
 
+// The three line formats "0x%x %.6d %s\n", "%c      %.6d %s\n" and
+// "              %s\n", formatted by hand: printf would cost more than the
+// rest of the pass.
 void CPreProcessor::WriteCodeLine(int32_t address) {
-  WriteOut(std::snprintf(chOut, sizeof(chOut), "0x%x %.6d %s\n", static_cast<uint32_t>(address),
-                         nLineNumber, chLine));
+  char head[32];
+  char* end = head;
+  *end++ = '0';
+  *end++ = 'x';
+  end = PutHex(end, static_cast<uint32_t>(address), 1);
+  *end++ = ' ';
+  end = PutDecimal(end, nLineNumber, 6);
+  *end++ = ' ';
+  WriteOut(head, static_cast<int>(end - head));
 }
 
 void CPreProcessor::WriteLabelLine(char mark) {
-  WriteOut(std::snprintf(chOut, sizeof(chOut), "%c      %.6d %s\n", mark, nLineNumber, chLine));
+  char head[32] = {mark, ' ', ' ', ' ', ' ', ' ', ' '};
+  char* end = PutDecimal(head + 7, nLineNumber, 6);
+  *end++ = ' ';
+  WriteOut(head, static_cast<int>(end - head));
 }
 
-void CPreProcessor::WriteTextLine() {
-  WriteOut(std::snprintf(chOut, sizeof(chOut), "              %s\n", chLine));
-}
+void CPreProcessor::WriteTextLine() { WriteOut("              ", 14); }
 
-void CPreProcessor::WriteOut(int formattedLength) {
-  if (formattedLength < 0 || formattedLength > kLineSize - 1) RefuseLine();
+// chOut := head, the text and the line end; a line that would not fit is
+// refused.
+void CPreProcessor::WriteOut(const char* head, int headLength) {
+  const int textLength = static_cast<int>(std::strlen(chLine));
+  const int formattedLength = headLength + textLength + 1;
+  if (formattedLength > kLineSize - 1) RefuseLine();
+  std::memcpy(chOut, head, static_cast<size_t>(headLength));
+  std::memcpy(chOut + headLength, chLine, static_cast<size_t>(textLength));
+  chOut[formattedLength - 1] = '\n';
+  chOut[formattedLength] = '\0';
   list.write(chOut, formattedLength);
 }
 

@@ -40,7 +40,7 @@ class CPreProcessor {
   // end the current line, write chOut, store a flag.
   void Append(const char* text, int length, bool blank);
   void EndLine();
-  void WriteOut(int formattedLength);
+  void WriteOut(const char* head, int headLength);
   bool StoreDefine(const char* name);
   // Input that would not fit a fixed buffer: the run ends and leaves no
   // list file behind.

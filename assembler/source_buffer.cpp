@@ -14,8 +14,6 @@ constexpr int kMaxLineLength = 255;
 // The current line once the file is exhausted. Only read, never written.
 char endOfFileLine[] = {EndOfFileChar, '\0'};
 
-bool IsLineEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
-
 }  // namespace
 
 CTextInBuffer::CTextInBuffer(const char* name, int errorCode)
@@ -46,24 +44,6 @@ CTextInBuffer::~CTextInBuffer() {
   delete[] fileName;
 }
 
-char CTextInBuffer::NextChar() {
-  const char c = *cursor;
-  if (c == EndOfFileChar) return c;
-  if (IsLineEnd(c) && !eolDelivered) {
-    eolDelivered = true;
-    return c;
-  }
-  if (eolDelivered) {
-    eolDelivered = false;
-    ReadLine();
-  } else {
-    ++nColumn;
-    ++cursor;
-  }
-  if (*cursor == '\t') nColumn = nColumn + 4 - nColumn % 4;
-  return *cursor;
-}
-
 // Undoes one step inside the current line; at the start of a line, or on the
 // end-of-file line, there is nothing to step back to.
 char CTextInBuffer::PutBack() {
@@ -90,14 +70,27 @@ char CSourceBuffer::ReadLine() {
     cursor = endOfFileLine;
   } else {
     ++nLineNumber;
+    // Straight from the stream buffer: a stream get() per character costs
+    // more than the rest of the scanning. The end of the file sets the
+    // stream's state as get() and peek() would.
+    using traits = std::char_traits<char>;
+    std::streambuf& source = *file.rdbuf();
     int length = 0;
     for (;;) {
-      const int c = file.get();
-      if (c == std::char_traits<char>::eof() || c == '\n') break;
+      const int c = source.sbumpc();
+      if (c == traits::eof()) {
+        file.setstate(std::ios::eofbit | std::ios::failbit);
+        break;
+      }
+      if (c == '\n') break;
       chLine[length++] = static_cast<char>(c);
       if (length == kMaxLineLength) {
         // The line end right behind a full piece belongs to it.
-        if (file.peek() == '\n') file.get();
+        const int behind = source.sgetc();
+        if (behind == '\n')
+          source.sbumpc();
+        else if (behind == traits::eof())
+          file.setstate(std::ios::eofbit);
         break;
       }
     }

@@ -6,6 +6,8 @@
 
 #include "text_file.h"
 
+extern int nColumn;
+
 constexpr char EndOfFileChar = 0x7F;
 
 class CTextInBuffer {
@@ -18,7 +20,25 @@ class CTextInBuffer {
   CTextInBuffer(const CTextInBuffer&) = delete;
   CTextInBuffer& operator=(const CTextInBuffer&) = delete;
 
-  char NextChar();
+  // Moves to the next character; reports a line end once before the next
+  // line is loaded. Inline: it runs once for every character of every pass.
+  char NextChar() {
+    const char c = *cursor;
+    if (c == EndOfFileChar) return c;
+    if ((c == '\0' || c == '\n' || c == '\r') && !eolDelivered) {
+      eolDelivered = true;
+      return c;
+    }
+    if (eolDelivered) {
+      eolDelivered = false;
+      ReadLine();
+    } else {
+      ++nColumn;
+      ++cursor;
+    }
+    if (*cursor == '\t') nColumn = nColumn + 4 - nColumn % 4;
+    return *cursor;
+  }
   char PutBack();
 
   platform::TextFile file;

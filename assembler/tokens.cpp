@@ -71,11 +71,6 @@ void FillCharacterTables() {
   }
 }
 
-int ClassOf(char c) {
-  const unsigned char code = static_cast<unsigned char>(c);
-  return code < 128 ? CharClass[code] : ccOther;
-}
-
 CToken::CToken() : kind(tkNone), value(0), length(0), singleChar(false) {
   std::memset(chText, 0, sizeof chText);
 }
@@ -125,7 +120,8 @@ void CWordToken::LookupKeyword() {
   const size_t textLength = std::strlen(chText);
   if (textLength < 1 || textLength > kMaxKeywordLength) return;
   for (const KeywordEntry& entry : KeywordTable) {
-    if (std::strcmp(chText, entry.text) == 0) {
+    // Most words differ from every keyword in their first character.
+    if (entry.text[0] == chText[0] && std::strcmp(chText, entry.text) == 0) {
       kind = entry.kind;
       return;
     }

@@ -8,8 +8,6 @@ class CTextInBuffer;
 extern int CharClass[128];
 extern int HexDigitValue[128];
 void FillCharacterTables();
-// Class of any char: bytes 0x80 to 0xFF are class 13 (other).
-int ClassOf(char c);
 
 enum CharClassKind : int {
   ccLetter = 0,
@@ -27,6 +25,12 @@ enum CharClassKind : int {
   ccBar = 12,
   ccOther = 13,
 };
+
+// Class of any char: bytes 0x80 to 0xFF are class 13 (other).
+inline int ClassOf(char c) {
+  const unsigned char code = static_cast<unsigned char>(c);
+  return code < 128 ? CharClass[code] : ccOther;
+}
 
 // TokenKind values.
 enum TokenKind : int {

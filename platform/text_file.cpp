@@ -51,23 +51,30 @@ TextFileBuf::int_type TextFileBuf::underflow() {
   const size_t got = std::fread(raw_, 1, after_seek_ ? kReadAfterSeek : kBufferSize, file_);
   after_seek_ = false;
   if (got == 0) return traits_type::eof();
+  // Runs of plain bytes are copied whole; only a CR looks at what follows.
   size_t out = 0;
-  for (size_t i = 0; i < got; ++i) {
-    char c = raw_[i];
-    if (c == '\r') {
-      int next;
-      if (i + 1 < got) {
-        next = static_cast<unsigned char>(raw_[i + 1]);
-      } else {
-        next = std::fgetc(file_);
-        if (next != EOF && next != '\n') std::ungetc(next, file_);
-      }
-      if (next == '\n') {
-        c = '\n';
-        if (i + 1 < got) ++i;
-      }
+  size_t i = 0;
+  while (i < got) {
+    const void* cr = std::memchr(raw_ + i, '\r', got - i);
+    const size_t end =
+        cr != nullptr ? static_cast<size_t>(static_cast<const char*>(cr) - raw_) : got;
+    std::memcpy(get_area_ + out, raw_ + i, end - i);
+    out += end - i;
+    if (end == got) break;
+    int next;
+    if (end + 1 < got) {
+      next = static_cast<unsigned char>(raw_[end + 1]);
+    } else {
+      next = std::fgetc(file_);
+      if (next != EOF && next != '\n') std::ungetc(next, file_);
     }
-    get_area_[out++] = c;
+    if (next == '\n') {
+      get_area_[out++] = '\n';
+      i = end + 1 < got ? end + 2 : end + 1;
+    } else {
+      get_area_[out++] = '\r';
+      i = end + 1;
+    }
   }
   setg(get_area_, get_area_, get_area_ + out);
   return traits_type::to_int_type(*gptr());
@@ -78,9 +85,17 @@ bool TextFileBuf::flush_output() {
   if (pbase() == pptr()) return !write_failed_;
   if (file_ == nullptr) return false;
   size_t size = 0;
-  for (const char* p = pbase(); p < pptr(); ++p) {
-    if (*p == '\n') raw_[size++] = '\r';
-    raw_[size++] = *p;
+  for (const char* p = pbase(); p < pptr();) {
+    const void* lf = std::memchr(p, '\n', static_cast<size_t>(pptr() - p));
+    const char* end = lf != nullptr ? static_cast<const char*>(lf) : pptr();
+    std::memcpy(raw_ + size, p, static_cast<size_t>(end - p));
+    size += static_cast<size_t>(end - p);
+    p = end;
+    if (p < pptr()) {
+      raw_[size++] = '\r';
+      raw_[size++] = '\n';
+      ++p;
+    }
   }
   setp(put_area_, put_area_ + kBufferSize);
   if (std::fwrite(raw_, 1, size, file_) != size) write_failed_ = true;

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Writes a large, realistic input of ucforge into a folder.
+
+gen_input.py DIR [INSTRUCTIONS [--sorted-labels]]
+
+DIR/isa.meta: a format file of 100 commands (opcode, up to three
+parameters, their defaults and fields filling the 32-bit word) over 48
+constants. DIR/prog.meta: INSTRUCTIONS instructions (default 32,767, which
+fill the ROM from address 0 to 0x7FFE) in one section, with a label in front
+of about every eighth, operands that are registers, numbers, labels and
+expressions of labels and constants joined by '+' and '|', comments and
+blank lines. Label names are words and numbers in no particular order; with
+--sorted-labels the same names are defined in sorted order, which makes the
+Goto table (an unbalanced search tree) a chain. DIR/as.s: a source for GNU
+as of the same line count with as many labels and instructions.
+"""
+import os
+import random
+import sys
+
+STEMS = ["ld", "st", "add", "sub", "and", "or", "xor", "shl", "shr", "jmp",
+         "call", "ret", "nop", "cmp", "tst", "in", "out", "push", "pop", "mul"]
+SUFFIXES = ["", "i", "w", "b", "x"]
+PARAMETERS = ["dst", "src", "imm", "cond", "port", "addr"]
+WIDTHS = {"dst": 4, "src": 4, "imm": 12, "cond": 3, "port": 5, "addr": 16}
+VERBS = ["check", "wait", "load", "store", "send", "read", "poll", "reset",
+         "scan", "copy", "fill", "drain", "mask", "shift", "count", "sync"]
+NOUNS = ["fifo", "uart", "timer", "buffer", "table", "flag", "port", "frame",
+         "crc", "dma", "irq", "ring", "bank", "word", "page", "queue"]
+
+
+def commands(rng):
+    """100 commands: name, opcode, parameters."""
+    result = []
+    for opcode, (stem, suffix) in enumerate((s, x) for x in SUFFIXES for s in STEMS):
+        params = []
+        for p in rng.sample(PARAMETERS, rng.randrange(4)):
+            if sum(WIDTHS[q] for q in params) + WIDTHS[p] <= 24:  # 8 bits are the opcode's
+                params.append(p)
+        result.append((stem + suffix, opcode, params))
+    return result
+
+
+def format_file(cmds):
+    lines = ["// isa: 100 commands of a generated instruction set", ""]
+    lines += ["%d r%d" % (n, n) for n in range(16)]
+    lines += ["c%d %d" % (n, n) for n in range(8)]
+    lines += ["p%d %d" % (n, n) for n in range(16)]
+    lines += ["base 0x100", "limit 0x0FF0", "flag 0x800", "bank 0xA",
+              "mode 3", "page 0x40", "step 1", "zero 0"]
+    lines += ["", "default dst = r0", "default src = r1", "default imm = 0",
+              "default cond = c0", "default port = p3", "default addr = base", ""]
+    for name, opcode, params in cmds:
+        lines.append("format ! 0x%02x %s" % (opcode, name))
+        lines += ["% " + p for p in params]
+        lines.append("[8] opcode")
+        used = 8
+        for p in params:
+            lines.append("[%d] %s" % (WIDTHS[p], p))
+            used += WIDTHS[p]
+        if used < 32:
+            lines.append("[%d] %s" % (32 - used, "mode" if 32 - used >= 2 else "zero"))
+        lines += ["end", ""]
+    return "\n".join(lines) + "\n"
+
+
+def label_names(rng, count):
+    names = set()
+    while len(names) < count:
+        names.add("%s_%s_%d" % (rng.choice(VERBS), rng.choice(NOUNS), rng.randrange(1000)))
+    names = list(names)
+    rng.shuffle(names)
+    return names
+
+
+def operand(rng, param, labels):
+    if param in ("dst", "src"):
+        return "r%d" % rng.randrange(16)
+    if param == "cond":
+        return "c%d" % rng.randrange(8)
+    if param == "port":
+        return rng.choice(["p%d" % rng.randrange(16), str(rng.randrange(32))])
+    if param == "addr":
+        target = rng.choice(labels)
+        return rng.choice([target, target + " + %d" % rng.randrange(1, 8), "base + 0x%x" % rng.randrange(256)])
+    return rng.choice(["0x%03x" % rng.randrange(4096), str(rng.randrange(4096)),
+                       "flag | %d" % rng.randrange(16), "limit + step", "page | mode"])
+
+
+def main():
+    args = [a for a in sys.argv[1:] if a != "--sorted-labels"]
+    if len(args) not in (1, 2):
+        sys.exit(__doc__)
+    folder = args[0]
+    instructions = int(args[1]) if len(args) == 2 else 32767
+    rng = random.Random(12)
+    cmds = commands(rng)
+    labels = label_names(rng, instructions // 8)
+    defined = sorted(labels) if "--sorted-labels" in sys.argv else labels
+
+    source = ["// prog: %d instructions over the generated instruction set" % instructions,
+              'include "isa"', "", "org 0"]
+    assembly = ["# as: a source of the same line count", "\t.text", "", "\t.org 0"]
+    next_label = 0
+    for n in range(instructions):
+        if n % 8 == 0 and next_label < len(defined):
+            source.append(defined[next_label] + ":")
+            assembly.append(defined[next_label] + ":")
+            next_label += 1
+        name, _, params = cmds[rng.randrange(len(cmds))]
+        line = "    " + name
+        if params:
+            given = params[:rng.randrange(len(params)) + 1]  # the rest take their defaults
+            line += " " + ", ".join(operand(rng, p, labels) for p in given)
+        if n % 16 == 5:
+            line += "  // step %d" % n
+        source.append(line)
+        target = labels[rng.randrange(len(labels))]
+        assembly.append(rng.choice(["\taddl $%d, %%eax" % rng.randrange(4096),
+                                    "\tmovl %ebx, %ecx", "\tjmp " + target,
+                                    "\torl $0x800, %edx", "\tleal 4(%esi), %edi"]))
+        if n % 64 == 63:
+            source.append("")
+            assembly.append("")
+    source.append("end")
+    assembly.append("\t.end")
+    assert len(source) == len(assembly)
+
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "isa.meta"), "w") as out:
+        out.write(format_file(cmds))
+    with open(os.path.join(folder, "prog.meta"), "w") as out:
+        out.write("\n".join(source) + "\n")
+    with open(os.path.join(folder, "as.s"), "w") as out:
+        out.write("\n".join(assembly) + "\n")
+
+
+if __name__ == "__main__":
+    main()
