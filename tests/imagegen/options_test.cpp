@@ -194,10 +194,11 @@ TEST(ReadOptions, MissingPwFileKeepsTheEncryptionFlag) {
 
 TEST(ReadOptions, IvFileOrBuiltInIv) {
   ScratchDir dir;
-  WriteFile(dir.path("iv.txt"), "0102030405060708090a0b0c0d0e0f10\n");
+  // Four lines of eight digits: each line is one piece, its pairs the bytes.
+  WriteFile(dir.path("iv.txt"), "01020304\n05060708\n090a0b0c\n0d0e0f10\n");
   const Settings from_file = Read({"-i", dir.path("iv.txt")});
   EXPECT_TRUE(from_file.iv_given);
-  EXPECT_EQ(from_file.iv_buffer[0], 0x01);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(from_file.iv_buffer[i], i + 1) << "byte " << i;
   std::string console;
   Settings built_in;
   EXPECT_EQ(ReadOptions({"-i", dir.path("none")}, built_in, &console), kRunImages);
