@@ -1,7 +1,9 @@
 #include "text_file.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 namespace platform {
@@ -51,19 +53,24 @@ TextFileBuf::int_type TextFileBuf::underflow() {
   if (got == 0) return traits_type::eof();
   size_t out = 0;
   for (size_t i = 0; i < got; ++i) {
+    // The characters up to the next CR go over as they are.
+    const void* cr = std::memchr(raw_ + i, '\r', got - i);
+    const size_t run = cr != nullptr ? static_cast<const char*>(cr) - (raw_ + i) : got - i;
+    std::memcpy(get_area_ + out, raw_ + i, run);
+    out += run;
+    i += run;
+    if (i == got) break;
     char c = raw_[i];
-    if (c == '\r') {
-      int next;
-      if (i + 1 < got) {
-        next = static_cast<unsigned char>(raw_[i + 1]);
-      } else {
-        next = std::fgetc(file_);
-        if (next != EOF && next != '\n') std::ungetc(next, file_);
-      }
-      if (next == '\n') {
-        c = '\n';
-        if (i + 1 < got) ++i;
-      }
+    int next;
+    if (i + 1 < got) {
+      next = static_cast<unsigned char>(raw_[i + 1]);
+    } else {
+      next = std::fgetc(file_);
+      if (next != EOF && next != '\n') std::ungetc(next, file_);
+    }
+    if (next == '\n') {
+      c = '\n';
+      if (i + 1 < got) ++i;
     }
     get_area_[out++] = c;
   }
@@ -71,18 +78,21 @@ TextFileBuf::int_type TextFileBuf::underflow() {
   return traits_type::to_int_type(*gptr());
 }
 
-// Writes the put area out, each '\n' as CR LF.
+// Writes the put area out, each '\n' as CR LF, through raw_ in chunks of
+// half its size (a chunk of line ends fills it).
 bool TextFileBuf::flush_output() {
   if (pbase() == pptr()) return !write_failed_;
   if (file_ == nullptr) return false;
-  std::vector<char> raw;
-  raw.reserve(2 * static_cast<size_t>(pptr() - pbase()));
-  for (const char* p = pbase(); p < pptr(); ++p) {
-    if (*p == '\n') raw.push_back('\r');
-    raw.push_back(*p);
+  for (const char* p = pbase(); p < pptr();) {
+    const char* chunk_end = p + std::min<ptrdiff_t>(pptr() - p, kBufferSize / 2);
+    size_t used = 0;
+    for (; p < chunk_end; ++p) {
+      if (*p == '\n') raw_[used++] = '\r';
+      raw_[used++] = *p;
+    }
+    if (!write_failed_ && std::fwrite(raw_, 1, used, file_) != used) write_failed_ = true;
   }
   setp(put_area_, put_area_ + kBufferSize);
-  if (std::fwrite(raw.data(), 1, raw.size(), file_) != raw.size()) write_failed_ = true;
   return !write_failed_;
 }
 
@@ -138,18 +148,54 @@ void TextFile::close() {
   if (buf_.close() == nullptr) setstate(std::ios::failbit);
 }
 
-bool read_piece(std::istream& in, char* buf, int size) {
+int TextFileBuf::get_piece(char* buf, int size) {
   int n = 0;
   while (n < size - 1) {
-    const int c = in.get();
+    if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof())) break;
+    const int take = static_cast<int>(std::min<ptrdiff_t>(size - 1 - n, egptr() - gptr()));
+    const void* line_end = std::memchr(gptr(), '\n', static_cast<size_t>(take));
+    const int count = line_end != nullptr
+                          ? static_cast<int>(static_cast<const char*>(line_end) - gptr()) + 1
+                          : take;
+    std::memcpy(buf + n, gptr(), static_cast<size_t>(count));
+    gbump(count);
+    n += count;
+    if (line_end != nullptr) break;
+  }
+  return n;
+}
+
+namespace {
+// The same on any other stream buffer, one character at a time.
+int get_piece_from(std::streambuf& source, char* buf, int size) {
+  int n = 0;
+  while (n < size - 1) {
+    const int c = source.sbumpc();
     if (c == std::char_traits<char>::eof()) break;
     buf[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }
+  return n;
+}
+}  // namespace
+
+// Reads straight from the stream buffer: a stream get() per character
+// costs more than all the rest of reading a large input.
+bool read_piece(std::istream& in, char* buf, int size) {
+  int n = 0;
+  if (size > 1 && !in.good()) {
+    in.setstate(std::ios::failbit);  // as a get() on a stream that has failed
+  } else if (size > 1) {
+    std::streambuf& source = *in.rdbuf();
+    n = typeid(source) == typeid(TextFileBuf)
+            ? static_cast<TextFileBuf&>(source).get_piece(buf, size)
+            : get_piece_from(source, buf, size);
+    // Short of the limit and of a line end: the file has ended.
+    if (n < size - 1 && (n == 0 || buf[n - 1] != '\n'))
+      in.setstate(n == 0 ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+  }
   buf[n] = '\0';
-  if (n == 0) return false;
-  in.clear(in.rdstate() & ~std::ios::failbit);
-  return true;
+  return n != 0;
 }
 
 void print(std::ostream& out, const char* format, ...) {
