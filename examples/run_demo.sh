@@ -10,7 +10,7 @@ cp -R "$examples/project/." "$out/work/"
 [ -d "$examples/format" ] && cp -R "$examples/format" "$out/format"
 cd "$out/work"
 echo "== ucforge demo"
-"$UCFORGE" demo || true
+"$UCFORGE" demo
 # The text files end their lines with CR LF; shown here without the CR.
 show() { if [ -f "$1" ]; then tr -d '\r' <"$1"; else echo "($1 not written)"; fi; }
 echo "== program.lis"
@@ -24,6 +24,10 @@ if [ -f romcode.rom ]; then
   tail -n 1 romcode.rom | tr -d '\r'
 fi
 echo "== romsmith"
-"$ROMSMITH" || true
+"$ROMSMITH"
+for image in otp.dat eeprom.dat; do
+  echo "== $image: $(wc -l <"$image") bytes"
+  tr -d '\r' <"$image" | paste -sd' ' | fold -w 48
+done
 echo "== files in $out/work"
 ls -l

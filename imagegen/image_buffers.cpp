@@ -18,6 +18,8 @@ std::vector<std::string>& written_outputs() {
   return paths;
 }
 
+RefusalHandler refusal_handler = nullptr;
+
 bool fits_in(const unsigned char* position, int64_t count, const unsigned char* begin,
              size_t size) {
   const auto p = reinterpret_cast<uintptr_t>(position);
@@ -34,6 +36,10 @@ bool fits_in_buffer(const unsigned char* position, int64_t count) {
 
 void note_output_written(const char* path) { written_outputs().push_back(path); }
 
+void forget_written_outputs() { written_outputs().clear(); }
+
+void set_refusal_handler(RefusalHandler handler) { refusal_handler = handler; }
+
 void refuse_run(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -42,5 +48,7 @@ void refuse_run(const char* format, ...) {
   std::printf("\n");
   std::fflush(stdout);
   for (const std::string& path : written_outputs()) std::remove(path.c_str());
+  written_outputs().clear();
+  if (refusal_handler != nullptr) refusal_handler();
   std::exit(1);
 }

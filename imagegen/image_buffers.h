@@ -26,3 +26,12 @@ void note_output_written(const char* path);
 // Prints the message as one line on standard output, removes every output
 // file written so far and ends the run with exit code 1.
 [[noreturn]] void refuse_run(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A harness that runs the readers many times in one process (a fuzzer)
+// replaces the end of the process by a handler that leaves by an exception.
+// A handler that returns still ends the process; nullptr restores the exit.
+using RefusalHandler = void (*)();
+void set_refusal_handler(RefusalHandler handler);
+
+// Forgets the outputs noted so far, for such a harness between two runs.
+void forget_written_outputs();

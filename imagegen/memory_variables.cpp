@@ -24,6 +24,26 @@ char variable_names[kMaxMemoryVariables][kNameSlotSize];
 int32_t variable_values[kMaxMemoryVariables];
 int variable_count = 0;
 
+// A hash index of the names, so that a sched.rom naming every variable
+// costs time in proportion to its lines. It keeps the first slot of each
+// name: the answer of a search from slot 0 on.
+constexpr uint32_t kIndexSize = 16384;  // a power of two, well above the table size
+int32_t name_index[kIndexSize];         // slot + 1; 0 marks a free place
+
+uint32_t name_hash(const char* name) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (const char* p = name; *p != '\0'; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+  return h;
+}
+
+// The place of the name in the index: its entry, or the free place where it belongs.
+uint32_t index_place(const char* name) {
+  uint32_t place = name_hash(name) & (kIndexSize - 1);
+  while (name_index[place] != 0 && std::strcmp(variable_names[name_index[place] - 1], name) != 0)
+    place = (place + 1) & (kIndexSize - 1);
+  return place;
+}
+
 // One line makes one entry. A line too short to reach the name column
 // gives an empty name and the value 0.
 void add_variable(const char* line, const char* name_ends, const char* path) {
@@ -43,6 +63,8 @@ void add_variable(const char* line, const char* name_ends, const char* path) {
     std::memcpy(name, line + kNameColumn, length);
   }
   variable_values[variable_count] = value;
+  const uint32_t place = index_place(name);
+  if (name_index[place] == 0) name_index[place] = variable_count + 1;
   ++variable_count;
 }
 
@@ -58,6 +80,7 @@ void add_variables_from(const char* path, const char* name_ends) {
 
 void load_memory_variables() {
   variable_count = 0;
+  std::memset(name_index, 0, sizeof name_index);
   // A blank is part of a name in memmap.format, but ends it in memblocks.format.
   add_variables_from("memmap.format", "/\r\n");
   add_variables_from("../format/memblocks.format", "/\r\n ");
@@ -69,11 +92,9 @@ int32_t find_memory_variable(char* name) {
     offset = parse_unsigned(plus + 1, 10);
     *plus = '\0';
   }
-  for (int i = 0; i < variable_count; ++i) {
-    if (std::strcmp(variable_names[i], name) == 0)
-      return static_cast<int32_t>(static_cast<uint32_t>(variable_values[i]) + offset);
-  }
-  return -1;
+  const int32_t entry = name_index[index_place(name)];
+  if (entry == 0) return -1;
+  return static_cast<int32_t>(static_cast<uint32_t>(variable_values[entry - 1]) + offset);
 }
 
 int memory_variable_count() { return variable_count; }

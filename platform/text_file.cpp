@@ -1,7 +1,9 @@
 #include "text_file.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 namespace platform {
@@ -51,54 +53,48 @@ TextFileBuf::int_type TextFileBuf::underflow() {
   const size_t got = std::fread(raw_, 1, after_seek_ ? kReadAfterSeek : kBufferSize, file_);
   after_seek_ = false;
   if (got == 0) return traits_type::eof();
-  // Runs of plain bytes are copied whole; only a CR looks at what follows.
   size_t out = 0;
-  size_t i = 0;
-  while (i < got) {
+  for (size_t i = 0; i < got; ++i) {
+    // The characters up to the next CR go over as they are.
     const void* cr = std::memchr(raw_ + i, '\r', got - i);
-    const size_t end =
-        cr != nullptr ? static_cast<size_t>(static_cast<const char*>(cr) - raw_) : got;
-    std::memcpy(get_area_ + out, raw_ + i, end - i);
-    out += end - i;
-    if (end == got) break;
+    const size_t run = cr != nullptr ? static_cast<const char*>(cr) - (raw_ + i) : got - i;
+    std::memcpy(get_area_ + out, raw_ + i, run);
+    out += run;
+    i += run;
+    if (i == got) break;
+    char c = raw_[i];
     int next;
-    if (end + 1 < got) {
-      next = static_cast<unsigned char>(raw_[end + 1]);
+    if (i + 1 < got) {
+      next = static_cast<unsigned char>(raw_[i + 1]);
     } else {
       next = std::fgetc(file_);
       if (next != EOF && next != '\n') std::ungetc(next, file_);
     }
     if (next == '\n') {
-      get_area_[out++] = '\n';
-      i = end + 1 < got ? end + 2 : end + 1;
-    } else {
-      get_area_[out++] = '\r';
-      i = end + 1;
+      c = '\n';
+      if (i + 1 < got) ++i;
     }
+    get_area_[out++] = c;
   }
   setg(get_area_, get_area_, get_area_ + out);
   return traits_type::to_int_type(*gptr());
 }
 
-// Writes the put area out, each '\n' as CR LF.
+// Writes the put area out, each '\n' as CR LF, through raw_ in chunks of
+// half its size (a chunk of line ends fills it).
 bool TextFileBuf::flush_output() {
   if (pbase() == pptr()) return !write_failed_;
   if (file_ == nullptr) return false;
-  size_t size = 0;
   for (const char* p = pbase(); p < pptr();) {
-    const void* lf = std::memchr(p, '\n', static_cast<size_t>(pptr() - p));
-    const char* end = lf != nullptr ? static_cast<const char*>(lf) : pptr();
-    std::memcpy(raw_ + size, p, static_cast<size_t>(end - p));
-    size += static_cast<size_t>(end - p);
-    p = end;
-    if (p < pptr()) {
-      raw_[size++] = '\r';
-      raw_[size++] = '\n';
-      ++p;
+    const char* chunk_end = p + std::min<ptrdiff_t>(pptr() - p, kBufferSize / 2);
+    size_t used = 0;
+    for (; p < chunk_end; ++p) {
+      if (*p == '\n') raw_[used++] = '\r';
+      raw_[used++] = *p;
     }
+    if (!write_failed_ && std::fwrite(raw_, 1, used, file_) != used) write_failed_ = true;
   }
   setp(put_area_, put_area_ + kBufferSize);
-  if (std::fwrite(raw_, 1, size, file_) != size) write_failed_ = true;
   return !write_failed_;
 }
 
@@ -155,18 +151,54 @@ void TextFile::close() {
   if (buf_.close() == nullptr) setstate(std::ios::failbit);
 }
 
-bool read_piece(std::istream& in, char* buf, int size) {
+int TextFileBuf::get_piece(char* buf, int size) {
   int n = 0;
   while (n < size - 1) {
-    const int c = in.get();
+    if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof())) break;
+    const int take = static_cast<int>(std::min<ptrdiff_t>(size - 1 - n, egptr() - gptr()));
+    const void* line_end = std::memchr(gptr(), '\n', static_cast<size_t>(take));
+    const int count = line_end != nullptr
+                          ? static_cast<int>(static_cast<const char*>(line_end) - gptr()) + 1
+                          : take;
+    std::memcpy(buf + n, gptr(), static_cast<size_t>(count));
+    gbump(count);
+    n += count;
+    if (line_end != nullptr) break;
+  }
+  return n;
+}
+
+namespace {
+// The same on any other stream buffer, one character at a time.
+int get_piece_from(std::streambuf& source, char* buf, int size) {
+  int n = 0;
+  while (n < size - 1) {
+    const int c = source.sbumpc();
     if (c == std::char_traits<char>::eof()) break;
     buf[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }
+  return n;
+}
+}  // namespace
+
+// Reads straight from the stream buffer: a stream get() per character
+// costs more than all the rest of reading a large input.
+bool read_piece(std::istream& in, char* buf, int size) {
+  int n = 0;
+  if (size > 1 && !in.good()) {
+    in.setstate(std::ios::failbit);  // as a get() on a stream that has failed
+  } else if (size > 1) {
+    std::streambuf& source = *in.rdbuf();
+    n = typeid(source) == typeid(TextFileBuf)
+            ? static_cast<TextFileBuf&>(source).get_piece(buf, size)
+            : get_piece_from(source, buf, size);
+    // Short of the limit and of a line end: the file has ended.
+    if (n < size - 1 && (n == 0 || buf[n - 1] != '\n'))
+      in.setstate(n == 0 ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+  }
   buf[n] = '\0';
-  if (n == 0) return false;
-  in.clear(in.rdstate() & ~std::ios::failbit);
-  return true;
+  return n != 0;
 }
 
 void print(std::ostream& out, const char* format, ...) {

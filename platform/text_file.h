@@ -29,6 +29,9 @@ class TextFileBuf : public std::streambuf {
   bool is_open() const { return file_ != nullptr; }
   // Flushes and closes; nullptr when anything failed to reach the disk.
   TextFileBuf* close();
+  // read_piece's work on this buffer: copies at most size - 1 characters, up
+  // to and including the next '\n', and returns how many (0 at the end).
+  int get_piece(char* buf, int size);
 
  protected:
   int_type underflow() override;
@@ -49,7 +52,7 @@ class TextFileBuf : public std::streambuf {
   static constexpr int kReadAfterSeek = 128;
   char get_area_[kBufferSize];
   char put_area_[kBufferSize];
-  char raw_[2 * kBufferSize];  // bytes on disk: a put area with every '\n' as CR LF
+  char raw_[kBufferSize];
 };
 
 class TextFile : public std::iostream {

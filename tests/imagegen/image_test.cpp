@@ -174,4 +174,17 @@ TEST_F(ImageDeathTest, OutputThatCannotBeWrittenRemovesTheOthers) {
   EXPECT_FALSE(std::filesystem::exists("otp.dat"));
 }
 
+TEST_F(ImageDeathTest, WorkingDirectoryThatIsGoneIsRefused) {
+  run_.otp_length = 4;
+  EXPECT_EXIT(
+      {
+        std::filesystem::create_directory("gone");
+        if (chdir("gone") != 0 || rmdir("../gone") != 0) std::abort();
+        std::fflush(stdout);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        write_otp_file(settings_, run_);
+      },
+      testing::ExitedWithCode(1), "^cannot write file otp\\.dat\n$");
+}
+
 }  // namespace

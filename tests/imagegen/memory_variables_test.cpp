@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 class MemoryVariables : public WorkDirTest {
  protected:
   // The text may change (a "+n" is cut off), so look up a copy.
@@ -113,6 +115,15 @@ TEST_F(MemoryVariables, LongLineIsReadInPiecesOf99Characters) {
   EXPECT_EQ(find("mem_b"), 0x2000);
 }
 
+TEST_F(MemoryVariables, HighBytesNulAndNoFinalLineEnd) {
+  write_memmap("0x1000 m\xe9m\n0x2000 me\0xx\n0x3000 mem_c"s);
+  load_memory_variables();
+  EXPECT_EQ(memory_variable_count(), 3);
+  EXPECT_EQ(find("m\xe9m"), 0x1000);
+  EXPECT_EQ(find("me"), 0x2000);  // the NUL ends the line's text
+  EXPECT_EQ(find("mem_c"), 0x3000);
+}
+
 TEST_F(MemoryVariables, LoadingAgainStartsFromAnEmptyTable) {
   write_memmap("0x1000 mem_a\n");
   load_memory_variables();
@@ -178,6 +189,19 @@ TEST_F(MemoryVariablesDeathTest, NamesOfAtMost79Characters) {
   EXPECT_EQ(find(longest), 0x1000);
 
   write_memmap("0x1000 " + longest + "n\n");
+  EXPECT_EXIT(
+      {
+        send_stdout_to_stderr();
+        load_memory_variables();
+      },
+      ::testing::ExitedWithCode(1),
+      "^memory variable name longer than 79 characters in memmap\\.format, exit\\.\n$");
+}
+
+TEST_F(MemoryVariablesDeathTest, LineOf10000CharactersGivesPiecesWithLongNames) {
+  // The pieces behind the first 99 characters are lines of their own, and
+  // their text from column 7 on is a name of 92 characters.
+  write_memmap("0x1000 mem_a//" + std::string(10000, 'x') + "\n");
   EXPECT_EXIT(
       {
         send_stdout_to_stderr();

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using Bytes = std::vector<unsigned char>;
 
 // Runs read_options on the arguments (the program name is added); the
@@ -194,10 +196,11 @@ TEST(ReadOptions, MissingPwFileKeepsTheEncryptionFlag) {
 
 TEST(ReadOptions, IvFileOrBuiltInIv) {
   ScratchDir dir;
-  WriteFile(dir.path("iv.txt"), "0102030405060708090a0b0c0d0e0f10\n");
+  // Four lines of eight digits: each line is one piece, its pairs the bytes.
+  WriteFile(dir.path("iv.txt"), "01020304\n05060708\n090a0b0c\n0d0e0f10\n");
   const Settings from_file = Read({"-i", dir.path("iv.txt")});
   EXPECT_TRUE(from_file.iv_given);
-  EXPECT_EQ(from_file.iv_buffer[0], 0x01);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(from_file.iv_buffer[i], i + 1) << "byte " << i;
   std::string console;
   Settings built_in;
   EXPECT_EQ(ReadOptions({"-i", dir.path("none")}, built_in, &console), kRunImages);
@@ -250,6 +253,39 @@ TEST(ReadHex16File, PiecesAndPairs) {
     Bytes expected = c.head;
     expected.resize(16, 0xEE);
     EXPECT_EQ(Bytes(buffer, buffer + 16), expected) << c.content;
+  }
+}
+
+// Characters are read as they come: a NUL ends the text of its piece, bytes
+// from 0x80 on are no digits, and a last line needs no line end.
+TEST(ReadHex16File, LongLinesHighBytesAndNul) {
+  const Bytes five{0xAA, 0xAA, 0xAA, 0xAA, 0xA0};  // one nine-character piece of a's
+  Bytes long_line;
+  for (int i = 0; i < 3; ++i) long_line.insert(long_line.end(), five.begin(), five.end());
+  long_line.push_back(0xAA);
+  const struct {
+    std::string content;
+    Bytes head;
+  } cases[] = {
+      {std::string(10000, 'a') + "\n", long_line},
+      {"\x80\xff\n", {0x00}},
+      {"\x80\xff"
+       "12\n",
+       {0x00, 0x12}},
+      {"12\0"
+       "34\n56\n"s,
+       {0x12, 0x56}},
+      {"0011223344", {0x00, 0x11, 0x22, 0x33, 0x40, 0x40}},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    WriteFile(dir.path("pw"), c.content);
+    unsigned char buffer[16];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    EXPECT_EQ(read_hex16_file(dir.path("pw").c_str(), buffer), 0);
+    Bytes expected = c.head;
+    expected.resize(16, 0xEE);
+    EXPECT_EQ(Bytes(buffer, buffer + 16), expected) << c.content.substr(0, 20);
   }
 }
 

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using Bytes = std::vector<unsigned char>;
 
 int Crc(const Bytes& bytes) {
@@ -109,6 +111,24 @@ TEST_F(RomBlock, LinesToBytes) {
 TEST_F(RomBlock, LongLineIsReadIn99CharacterPieces) {
   const std::string line = std::string(120, 'f') + "\n";
   EXPECT_EQ(Read(line.c_str(), 0), CodeBlock(Bytes(8, 0xFF)));
+}
+
+TEST_F(RomBlock, LongLinesHighBytesAndNul) {
+  // 10,000 digits: 101 pieces of 99, word lines beyond 32 bits, then "f" and
+  // its line end, a byte line.
+  Bytes data(404, 0xFF);
+  data.push_back(0x0F);
+  EXPECT_EQ(Read((std::string(10000, 'f') + "\n").c_str(), 0), CodeBlock(data));
+
+  // Bytes from 0x80 on are no digits; a NUL ends the text of its line, which
+  // then counts as a byte line; the last line needs no line end.
+  const std::string path = dir_.path("in.rom");
+  std::ofstream(path, std::ios::binary) << "\x80\xff\n\xff\xfe\xfd\xfc\n12\0"
+                                           "34\n01020304"s;
+  unsigned char* cursor = image_buffer + kStart;
+  read_rom_block(path.c_str(), 0, nullptr, cursor, nullptr);
+  EXPECT_EQ(Bytes(image_buffer + kStart, cursor),
+            CodeBlock({0x00, 0x00, 0x00, 0x00, 0x00, 0x12, 0x01, 0x02, 0x03, 0x04}));
 }
 
 // Record CRCs: 34-byte slots from the record base, counted in block indexes.

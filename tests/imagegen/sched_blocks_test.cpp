@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using Bytes = std::vector<unsigned char>;
 
 Bytes block(uint16_t address, const Bytes& data) {
@@ -255,6 +257,15 @@ TEST_F(SchedBlocks, LongLineIsReadInPiecesOf9999Characters) {
   data.push_back(0x10);
   data.push_back(0x11);
   EXPECT_EQ(image(), block(0x1000, data));
+}
+
+TEST_F(SchedBlocks, HighBytesNulAndNoFinalLineEnd) {
+  // A NUL ends the text of its line; a string keeps bytes from 0x80 on, a
+  // hexadecimal pair counts them 0; the last line needs no line end.
+  run("mem_a:\n11\0"
+      "22\n'\xe9\xff\n\x80\x81\nmem_b:\n33"s);
+  EXPECT_EQ(image(), block(0x1000, {0x11, 0x02, 0xE9, 0xFF, 0x00}) + block(0x2000, {0x33}));
+  expect_nothing_behind_cursors();
 }
 
 TEST_F(SchedBlocks, BlockOf30000Bytes) {

@@ -18,6 +18,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using Bytes = std::vector<unsigned char>;
 
 constexpr unsigned char kUntouched = 0x5A;
@@ -190,6 +192,36 @@ TEST_F(ZcodeBanks, TakesOnlyBankedInstructionLines) {
                                     {10, 0x0000ABCD}}}});
   EXPECT_EQ(Written(), e.image);
   EXPECT_EQ(ReadAll("zcode.rom"), e.rom);
+  ExpectRestUntouched();
+}
+
+TEST_F(ZcodeBanks, HighBytesNulLongLinesAndNoFinalLineEnd) {
+  WriteRaw("program.lis",
+           "10001 aaaaaaaa \xe9\xff nop\r\n"  // text behind the word is not read
+           "10002 bb\0bbbbbb nop\r\n"         // the NUL leaves eight characters
+           "\x80\x81 10003 cccccccc\r\n"      // no address at the start
+           "10004 dddddddd "s +
+               std::string(10000, 'x') +  // the rest comes as lines
+               "\r\n"
+               "10005 eeeeeeee");  // no line end
+  EXPECT_EQ(Run(1, 0), "max=0\n");
+  const Expected e =
+      BanksOf(64, {{kConstantHeader, {{1, 0xAAAAAAAA}, {4, 0xDDDDDDDD}, {5, 0xEEEEEEEE}}}});
+  EXPECT_EQ(Written(), e.image);
+  EXPECT_EQ(ReadAll("zcode.rom"), e.rom);
+  ExpectRestUntouched();
+
+  // Read back without program.lis, each piece of a long line is a word.
+  std::remove("program.lis");
+  WriteRaw("zcode.rom",
+           "\x80\n12\0"
+           "34\n"s +
+               std::string(10000, '1') + "\nabc");
+  Run(1, 0);
+  Bytes words{0, 0, 0, 0, 0, 0, 0, 0x12};
+  for (int i = 0; i < 101; ++i) words.insert(words.end(), 4, 0xFF);
+  words.insert(words.end(), {0, 0, 0, 0x01, 0, 0, 0x0A, 0xBC});
+  EXPECT_EQ(Written(), words);
   ExpectRestUntouched();
 }
 

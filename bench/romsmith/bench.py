@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Times romsmith on the large inputs of gen_inputs.py.
+
+bench.py ROMSMITH WORK_DIR [RUNS]
+
+For each command line and input size, romsmith and a cp of the files it
+wrote run one after the other RUNS times (alternating, so both see the same
+machine state); the medians are compared. Peak memory is the largest
+resident set of the romsmith runs, from wait4, as getrusage reports it.
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUTPUTS = ["otp.dat", "eeprom.dat", "flash.dat", "zcode.rom"]
+COMMANDS = [("plain", ["-z1", "-r", "4"]), ("encrypted", ["-s", "-z1", "-r", "4"])]
+
+
+def run(argv, cwd):
+    """Wall time of one process, in seconds."""
+    start = time.perf_counter()
+    code = subprocess.call(argv, cwd=cwd, stdout=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - start
+    if code != 0:
+        sys.exit("%s ended with %d in %s" % (" ".join(argv), code, cwd))
+    return elapsed
+
+
+def peak_kib(peak_rss, argv, cwd, runs):
+    """Largest resident set of the program in KiB over a few runs."""
+    return max(int(subprocess.check_output([peak_rss] + argv, cwd=cwd)) for _ in range(runs))
+
+
+def outputs_of(directory, since):
+    return [name for name in OUTPUTS
+            if os.path.exists(os.path.join(directory, name))
+            and os.path.getmtime(os.path.join(directory, name)) >= since]
+
+
+def measure(romsmith, peak_rss, args, inputs, copy_dir, runs):
+    since = time.time() - 1
+    run([romsmith] + args, inputs)  # warm-up; also tells which files it writes
+    written = outputs_of(inputs, since)
+    size = sum(os.path.getsize(os.path.join(inputs, name)) for name in written)
+    own, copy = [], []
+    for _ in range(runs):
+        own.append(run([romsmith] + args, inputs))
+        shutil.rmtree(copy_dir, ignore_errors=True)
+        os.makedirs(copy_dir)
+        copy.append(run(["cp"] + written + [copy_dir], inputs))
+    peak = peak_kib(peak_rss, [romsmith] + args, inputs, 3)
+    return statistics.median(own), statistics.median(copy), peak, size, written
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        sys.exit(__doc__)
+    romsmith = os.path.abspath(sys.argv[1])
+    work = os.path.abspath(sys.argv[2])
+    runs = int(sys.argv[3]) if len(sys.argv) == 4 else 11
+    os.makedirs(work, exist_ok=True)
+    peak_rss = os.path.join(work, "peak_rss")
+    subprocess.run(["cc", "-O2", "-o", peak_rss, os.path.join(HERE, "peak_rss.c")], check=True)
+    for name, scale in (("full", "1"), ("half", "0.5")):
+        subprocess.run([sys.executable, os.path.join(HERE, "gen_inputs.py"),
+                        os.path.join(work, name), scale], check=True)
+
+    print("romsmith, median of %d alternating runs" % runs)
+    print("%-10s %-5s %10s %10s %7s %10s %10s  %s" % (
+        "command", "input", "romsmith", "cp", "ratio", "peak", "written", "files"))
+    times = {}
+    for label, args in COMMANDS:
+        for size in ("full", "half"):
+            own, copy, peak, written, files = measure(
+                romsmith, peak_rss, args, os.path.join(work, size), os.path.join(work, "copy"), runs)
+            times[label, size] = own
+            print("%-10s %-5s %8.1fms %8.1fms %6.2fx %7d KiB %10d  %s" % (
+                label, size, own * 1e3, copy * 1e3, own / copy, peak, written,
+                " ".join(files)))
+    for label, _ in COMMANDS:
+        print("%s: full input / half input time: %.2f" % (
+            label, times[label, "full"] / times[label, "half"]))
+
+    empty = os.path.join(work, "empty")
+    os.makedirs(empty)
+    print("default run without inputs: peak %d KiB (largest of %d runs)" % (
+        peak_kib(peak_rss, [romsmith], empty, runs), runs))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,30 @@
+// read_hex16_file (pw and IV files, pieces of nine characters) and
+// read_test_block (whole lines) on one input file. Each fills a heap block
+// of exactly 16 bytes, so a byte stored behind it is a sanitizer report.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "fuzz_harness.h"
+#include "options.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  enter_scratch_directory();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  reset_run_state();
+  const std::string content(reinterpret_cast<const char*>(data), size);
+  write_input_file("pw", &content);
+
+  const std::unique_ptr<unsigned char[]> key(new unsigned char[16]);
+  std::memset(key.get(), 0xEE, 16);
+  if (read_hex16_file("pw", key.get()) != 0) invariant_broken("an existing pw file did not open");
+
+  const std::unique_ptr<unsigned char[]> block(new unsigned char[16]());
+  read_test_block("pw", block.get());
+  return 0;
+}
