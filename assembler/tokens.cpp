@@ -20,7 +20,11 @@ namespace {
 
 constexpr int kMaxTextLength = 255;     // chText holds 255 characters and the terminator
 constexpr int kMaxKeywordLength = 128;  // a longer word is never a keyword
-constexpr int kMaxValueDigits = 20;     // digits beyond these are read but not valued
+// The shortest and the longest text of KeywordTable: a word of another
+// length needs no comparison.
+constexpr size_t kShortestKeyword = 3;
+constexpr size_t kLongestKeyword = 7;
+constexpr int kMaxValueDigits = 20;  // digits beyond these are read but not valued
 constexpr int32_t kMaxLiteral = 0x0FFFFFFF;
 
 void SetClass(const char* characters, int cls) {
@@ -119,6 +123,7 @@ void CWordToken::LookupKeyword() {
   kind = tkWord;
   const size_t textLength = std::strlen(chText);
   if (textLength < 1 || textLength > kMaxKeywordLength) return;
+  if (textLength < kShortestKeyword || textLength > kLongestKeyword) return;
   for (const KeywordEntry& entry : KeywordTable) {
     // Most words differ from every keyword in their first character.
     if (entry.text[0] == chText[0] && std::strcmp(chText, entry.text) == 0) {

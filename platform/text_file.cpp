@@ -88,9 +88,18 @@ bool TextFileBuf::flush_output() {
   for (const char* p = pbase(); p < pptr();) {
     const char* chunk_end = p + std::min<ptrdiff_t>(pptr() - p, kBufferSize / 2);
     size_t used = 0;
-    for (; p < chunk_end; ++p) {
-      if (*p == '\n') raw_[used++] = '\r';
-      raw_[used++] = *p;
+    while (p < chunk_end) {
+      // The characters up to the next line end go over as they are.
+      const void* lf = std::memchr(p, '\n', static_cast<size_t>(chunk_end - p));
+      const char* run_end = lf != nullptr ? static_cast<const char*>(lf) : chunk_end;
+      std::memcpy(raw_ + used, p, static_cast<size_t>(run_end - p));
+      used += static_cast<size_t>(run_end - p);
+      p = run_end;
+      if (p < chunk_end) {
+        raw_[used++] = '\r';
+        raw_[used++] = '\n';
+        ++p;
+      }
     }
     if (!write_failed_ && std::fwrite(raw_, 1, used, file_) != used) write_failed_ = true;
   }

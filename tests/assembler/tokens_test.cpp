@@ -157,6 +157,12 @@ TEST(Tokens, KeywordLookupIsExactAndBounded) {
     word.LookupKeyword();
     EXPECT_EQ(word.kind, c.kind) << c.text;
   }
+  // Every keyword of the table, whatever its length and first character.
+  for (const KeywordEntry& entry : KeywordTable) {
+    std::strcpy(word.chText, entry.text);
+    word.LookupKeyword();
+    EXPECT_EQ(word.kind, entry.kind) << entry.text;
+  }
 }
 
 TEST(CharacterTables, ClassesAndHexValues) {

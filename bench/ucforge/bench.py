@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Times ucforge on the large inputs of gen_input.py.
+
+bench.py UCFORGE WORK_DIR [RUNS]
+
+Inputs: the realistic source of 32,767 instructions over 100 commands, the
+same with twice the instructions, and the same with its labels defined in
+sorted order. For each, ucforge and a cp of the files it wrote run one
+after the other RUNS times (alternating, so both see the same machine
+state) and the medians are compared; GNU as assembles a source of the same
+line count, alternating with ucforge in the same way. Peak memory is the
+largest resident set of a few ucforge runs, from wait4 (bench/romsmith's
+peak_rss wrapper).
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUTPUTS = ["prog.list", "prog.icode", "prog.rom", "program.lis", "romcode.rom", "ramcode.rom"]
+
+
+def run(argv, cwd):
+    """Wall time of one process, in seconds."""
+    start = time.perf_counter()
+    code = subprocess.call(argv, cwd=cwd, stdout=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - start
+    if code != 0:
+        sys.exit("%s ended with %d in %s" % (" ".join(argv), code, cwd))
+    return elapsed
+
+
+def alternate(first, second, runs):
+    """Medians of RUNS alternating runs of two commands (argv, cwd)."""
+    a, b = [], []
+    for _ in range(runs):
+        a.append(run(*first))
+        b.append(run(*second))
+    return statistics.median(a), statistics.median(b)
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        sys.exit(__doc__)
+    ucforge = os.path.abspath(sys.argv[1])
+    work = os.path.abspath(sys.argv[2])
+    runs = int(sys.argv[3]) if len(sys.argv) == 4 else 11
+    os.makedirs(work, exist_ok=True)
+    peak_rss = os.path.join(work, "peak_rss")
+    subprocess.run(["cc", "-O2", "-o", peak_rss, os.path.join(HERE, "..", "romsmith", "peak_rss.c")],
+                   check=True)
+    inputs = [("realistic", "32767", []), ("double", "65534", []),
+              ("sorted", "32767", ["--sorted-labels"])]
+    for name, count, flags in inputs:
+        subprocess.run([sys.executable, os.path.join(HERE, "gen_input.py"),
+                        os.path.join(work, name), count] + flags, check=True)
+    has_as = shutil.which("as") is not None
+
+    print("ucforge, median of %d alternating runs" % runs)
+    print("%-10s %6s %10s %10s %7s %10s %7s %10s %10s" % (
+        "input", "lines", "ucforge", "cp", "ratio", "as", "ratio", "peak", "written"))
+    times = {}
+    for name, _, _ in inputs:
+        folder = os.path.join(work, name)
+        command = ([ucforge, "prog"], folder)
+        run(*command)  # warm-up; writes the files that cp copies
+        written = sum(os.path.getsize(os.path.join(folder, f)) for f in OUTPUTS)
+        copy_dir = os.path.join(work, "copy")
+        os.makedirs(copy_dir, exist_ok=True)
+        own, copy = alternate(command, (["cp"] + OUTPUTS + [copy_dir], folder), runs)
+        if has_as:
+            own_again, gnu = alternate(command, (["as", "-o", "as.o", "as.s"], folder), runs)
+        peak = max(int(subprocess.check_output([peak_rss, ucforge, "prog"], cwd=folder))
+                   for _ in range(3))
+        with open(os.path.join(folder, "prog.meta")) as source:
+            lines = sum(1 for _ in source)
+        times[name] = own
+        print("%-10s %6d %8.1fms %8.1fms %6.2fx %10s %7s %6d KiB %10d" % (
+            name, lines, own * 1e3, copy * 1e3, own / copy,
+            "%.1fms" % (gnu * 1e3) if has_as else "-",
+            "%.2fx" % (own_again / gnu) if has_as else "-", peak, written))
+    print("double / realistic time: %.2f" % (times["double"] / times["realistic"]))
+    print("sorted labels / realistic time: %.2f" % (times["sorted"] / times["realistic"]))
+
+
+if __name__ == "__main__":
+    main()
