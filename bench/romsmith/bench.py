@@ -16,18 +16,10 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from timing import run  # noqa: E402
 OUTPUTS = ["otp.dat", "eeprom.dat", "flash.dat", "zcode.rom"]
 COMMANDS = [("plain", ["-z1", "-r", "4"]), ("encrypted", ["-s", "-z1", "-r", "4"])]
-
-
-def run(argv, cwd):
-    """Wall time of one process, in seconds."""
-    start = time.perf_counter()
-    code = subprocess.call(argv, cwd=cwd, stdout=subprocess.DEVNULL)
-    elapsed = time.perf_counter() - start
-    if code != 0:
-        sys.exit("%s ended with %d in %s" % (" ".join(argv), code, cwd))
-    return elapsed
 
 
 def peak_kib(peak_rss, argv, cwd, runs):

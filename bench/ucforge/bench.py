@@ -17,20 +17,11 @@ import shutil
 import statistics
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from timing import run  # noqa: E402
 OUTPUTS = ["prog.list", "prog.icode", "prog.rom", "program.lis", "romcode.rom", "ramcode.rom"]
-
-
-def run(argv, cwd):
-    """Wall time of one process, in seconds."""
-    start = time.perf_counter()
-    code = subprocess.call(argv, cwd=cwd, stdout=subprocess.DEVNULL)
-    elapsed = time.perf_counter() - start
-    if code != 0:
-        sys.exit("%s ended with %d in %s" % (" ".join(argv), code, cwd))
-    return elapsed
 
 
 def alternate(first, second, runs):
