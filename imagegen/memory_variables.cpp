@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "image_buffers.h"
+#include "romsmith_number_text.h"
 #include "text_file.h"
-#include "number_text.h"
 
 namespace {
 

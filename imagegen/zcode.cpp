@@ -6,7 +6,7 @@
 
 #include "blocks.h"
 #include "image_buffers.h"
-#include "number_text.h"
+#include "romsmith_number_text.h"
 #include "text_file.h"
 
 namespace {

@@ -152,7 +152,7 @@ TEST(StoreKeyInOtpDeathTest, OtpSizeThatCannotHoldTheKeyEndsTheRun) {
           store_key_in_otp(otp_buffer, otp_size, key, false);
         },
         testing::ExitedWithCode(1),
-        "otp size " + std::to_string(otp_size) + " cannot hold the key, 16 to 20480 bytes")
+        "otp size " + std::to_string(otp_size) + " cannot hold the key, it must lie in 16 to 20480")
         << otp_size;
   }
   // The largest size fits the OTP buffer exactly.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "number_text.h"
+#include "romsmith_number_text.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -54,7 +54,7 @@ TEST(ReadOptions, DefaultsWithoutOptions) {
     const Settings s = Read(args);
     EXPECT_EQ(s.otp_size, 2048);
     EXPECT_EQ(s.eeprom_size, 0);
-    EXPECT_EQ(s.image_kind, 2);
+    EXPECT_EQ(s.image_kind, kEepromImage);
     EXPECT_STREQ(s.image_file_name, "eeprom.dat");
     EXPECT_EQ(s.placement_flags, 0);
     EXPECT_FALSE(s.no_c51_code_flag);
@@ -72,7 +72,7 @@ TEST(ReadOptions, FlagOptionsAreToldBySecondCharacter) {
   const Settings s = Read({"-pq", "-c", "-n", "-fx"});
   EXPECT_EQ(s.placement_flags, 3);
   EXPECT_TRUE(s.no_c51_code_flag);
-  EXPECT_EQ(s.image_kind, 3);
+  EXPECT_EQ(s.image_kind, kFlashImage);
   EXPECT_STREQ(s.image_file_name, "flash.dat");
 }
 
@@ -360,6 +360,9 @@ TEST(ParseUnsigned, StandardConversionOf32Bits) {
       {"1deadbeef", 16, 0xFFFFFFFFu},
       {"-0x10", 16, 0xFFFFFFF0u},
       {"0x10", 10, 0},
+      {"9a", 10, 9},
+      {"Ff\xc6", 16, 0xFF},
+      {"\xb1", 16, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_unsigned(c.text, c.base), c.value) << c.text;
 }
