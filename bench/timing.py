@@ -1,4 +1,5 @@
-"""Timing helper shared by the benchmark scripts."""
+"""Timing helpers shared by the benchmark scripts."""
+import statistics
 import subprocess
 import sys
 import time
@@ -12,3 +13,16 @@ def run(argv, cwd):
     if code != 0:
         sys.exit("%s ended with %d in %s" % (" ".join(argv), code, cwd))
     return elapsed
+
+
+def alternate(first, second, runs, before_second=None):
+    """Medians of RUNS alternating runs of two commands, each (argv, cwd), so
+    that both see the same machine state. before_second, when given, runs
+    untimed in front of each run of the second command."""
+    a, b = [], []
+    for _ in range(runs):
+        a.append(run(*first))
+        if before_second is not None:
+            before_second()
+        b.append(run(*second))
+    return statistics.median(a), statistics.median(b)

@@ -184,9 +184,8 @@ void finish_image(const Settings& settings, ImageRun& run) {
 
 void print_image_summary(const Settings& settings, const ImageRun& run) {
   std::printf("%s size %d, %d data blocks %s\n",
-              settings.image_kind == kFlashImage ? "flash" : "eeprom",
-              run.image_length + 2, eeprom_data_block_count,
-              settings.encryption_flag ? " encrypted" : "");
+              settings.image_kind == kFlashImage ? "flash" : "eeprom", run.image_length + 2,
+              eeprom_data_block_count, settings.encryption_flag ? " encrypted" : "");
 }
 
 void write_image_file(const Settings& settings, const ImageRun& run) {

@@ -10,14 +10,13 @@ resident set of the romsmith runs, from wait4, as getrusage reports it.
 """
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from timing import run  # noqa: E402
+from timing import alternate, run  # noqa: E402
 OUTPUTS = ["otp.dat", "eeprom.dat", "flash.dat", "zcode.rom"]
 COMMANDS = [("plain", ["-z1", "-r", "4"]), ("encrypted", ["-s", "-z1", "-r", "4"])]
 
@@ -38,14 +37,15 @@ def measure(romsmith, peak_rss, args, inputs, copy_dir, runs):
     run([romsmith] + args, inputs)  # warm-up; also tells which files it writes
     written = outputs_of(inputs, since)
     size = sum(os.path.getsize(os.path.join(inputs, name)) for name in written)
-    own, copy = [], []
-    for _ in range(runs):
-        own.append(run([romsmith] + args, inputs))
+
+    def empty_copy_dir():
         shutil.rmtree(copy_dir, ignore_errors=True)
         os.makedirs(copy_dir)
-        copy.append(run(["cp"] + written + [copy_dir], inputs))
+
+    own, copy = alternate(([romsmith] + args, inputs), (["cp"] + written + [copy_dir], inputs),
+                          runs, empty_copy_dir)
     peak = peak_kib(peak_rss, [romsmith] + args, inputs, 3)
-    return statistics.median(own), statistics.median(copy), peak, size, written
+    return own, copy, peak, size, written
 
 
 def main():

@@ -14,23 +14,13 @@ peak_rss wrapper).
 """
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from timing import run  # noqa: E402
+from timing import alternate, run  # noqa: E402
 OUTPUTS = ["prog.list", "prog.icode", "prog.rom", "program.lis", "romcode.rom", "ramcode.rom"]
-
-
-def alternate(first, second, runs):
-    """Medians of RUNS alternating runs of two commands (argv, cwd)."""
-    a, b = [], []
-    for _ in range(runs):
-        a.append(run(*first))
-        b.append(run(*second))
-    return statistics.median(a), statistics.median(b)
 
 
 def main():

@@ -6,27 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 std::string Hex8(uint32_t value) {
   char text[16];
@@ -80,8 +67,8 @@ class ListingTest : public ::testing::Test {
   std::string Run(const std::vector<std::string>& listLines, const std::string& ucode) {
     std::string list;
     for (const std::string& line : listLines) list += line + "\r\n";
-    WriteBytes("prog.list", list);
-    WriteBytes("prog.rom", ucode);
+    WriteFile("prog.list", list);
+    WriteFile("prog.rom", ucode);
     testing::internal::CaptureStdout();
     WriteProgramFiles("prog.list", "prog.rom");
     return testing::internal::GetCapturedStdout();
@@ -119,7 +106,7 @@ TEST_F(ListingTest, EmptyListFileGivesOneEmptyLineAndAFullZeroFill) {
 }
 
 TEST_F(ListingTest, MissingListFileGivesNoLinesAtAll) {
-  WriteBytes("prog.rom", "");
+  WriteFile("prog.rom", "");
   testing::internal::CaptureStdout();
   WriteProgramFiles("absent.list", "prog.rom");
   const std::string console = testing::internal::GetCapturedStdout();
@@ -308,8 +295,8 @@ using ListingDeathTest = ListingTest;
 
 TEST_F(ListingDeathTest, UcodeFileBearingAnOutputNameIsRefusedBeforeAnyFileIsCreated) {
   for (const char* name : {"romcode.rom", "ramcode.rom", "program.lis"}) {
-    WriteBytes("prog.list", "");
-    WriteBytes(name, Record(1));
+    WriteFile("prog.list", "");
+    WriteFile(name, Record(1));
     EXPECT_EXIT(WriteProgramFiles("prog.list", name), ::testing::ExitedWithCode(-13 & 0xFF),
                 "\\*\\*\\* Fatal Translator error: Failed to create bin file\n");
     EXPECT_EQ(ReadBytes(name), Record(1)) << name;
@@ -321,7 +308,7 @@ TEST_F(ListingDeathTest, UcodeFileBearingAnOutputNameIsRefusedBeforeAnyFileIsCre
     std::remove(name);
   }
   // The same file under another name.
-  WriteBytes("romcode.rom", Record(1));
+  WriteFile("romcode.rom", Record(1));
   EXPECT_EXIT(WriteProgramFiles("prog.list", "./romcode.rom"),
               ::testing::ExitedWithCode(-13 & 0xFF), "Failed to create bin file\n");
   EXPECT_EQ(ReadBytes("romcode.rom"), Record(1));
@@ -336,8 +323,8 @@ TEST_F(ListingDeathTest, OutputThatCannotBeCreatedIsFatal) {
   const Case cases[] = {{"program.lis", -4, "Failed to create list file\n"},
                         {"romcode.rom", -13, "Failed to create bin file\n"},
                         {"ramcode.rom", -13, "Failed to create bin file\n"}};
-  WriteBytes("prog.list", "");
-  WriteBytes("prog.rom", "");
+  WriteFile("prog.list", "");
+  WriteFile("prog.rom", "");
   for (const Case& c : cases) {
     std::filesystem::create_directory(c.blocked);
     EXPECT_EXIT(WriteProgramFiles("prog.list", "prog.rom"),
@@ -348,8 +335,8 @@ TEST_F(ListingDeathTest, OutputThatCannotBeCreatedIsFatal) {
 
 TEST_F(ListingDeathTest, OutputThatCannotBeCompletelyWrittenIsFatal) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  WriteBytes("prog.list", "");
-  WriteBytes("prog.rom", "");
+  WriteFile("prog.list", "");
+  WriteFile("prog.rom", "");
   std::filesystem::create_symlink("/dev/full", "romcode.rom");
   EXPECT_EXIT(WriteProgramFiles("prog.list", "prog.rom"), ::testing::ExitedWithCode(-13 & 0xFF),
               "Failed to create bin file\n");

@@ -3,18 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "diagnostics.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // One character of the trace: the character, then line.column.
 std::string Step(char c) {
@@ -43,7 +39,7 @@ std::string Step(char c) {
 std::vector<std::string> Trace(const std::string& bytes) {
   ScratchDir dir;
   const std::string path = dir.path("in.meta");
-  WriteBytes(path, bytes);
+  WriteFile(path, bytes);
   CSourceBuffer buffer(path.c_str());
   std::vector<std::string> steps{Step(*buffer.cursor)};
   int eofSeen = 0;
@@ -101,7 +97,7 @@ TEST(SourceBuffer, CharactersLineEndsAndColumns) {
 
 TEST(SourceBuffer, PutBackUndoesOneStep) {
   ScratchDir dir;
-  WriteBytes(dir.path("in.meta"), "0x1\n");
+  WriteFile(dir.path("in.meta"), "0x1\n");
   CSourceBuffer buffer(dir.path("in.meta").c_str());
   EXPECT_EQ(buffer.NextChar(), 'x');
   EXPECT_EQ(nColumn, 1);
@@ -112,7 +108,7 @@ TEST(SourceBuffer, PutBackUndoesOneStep) {
 
 TEST(SourceBuffer, PutBackNeverLeavesTheLine) {
   ScratchDir dir;
-  WriteBytes(dir.path("in.meta"), "a");
+  WriteFile(dir.path("in.meta"), "a");
   CSourceBuffer buffer(dir.path("in.meta").c_str());
   EXPECT_EQ(buffer.PutBack(), 'a');
   EXPECT_EQ(buffer.cursor, buffer.chLine);
@@ -124,7 +120,7 @@ TEST(SourceBuffer, PutBackNeverLeavesTheLine) {
 
 TEST(SourceBuffer, EveryLineReadIsLeftInThePendingLine) {
   ScratchDir dir;
-  WriteBytes(dir.path("in.meta"), "first\nsecond");
+  WriteFile(dir.path("in.meta"), "first\nsecond");
   listBuffer.chPending[0] = '\0';
   CSourceBuffer buffer(dir.path("in.meta").c_str());
   EXPECT_STREQ(listBuffer.chPending, "first");
@@ -157,7 +153,7 @@ TEST(SourceBuffer, LongLinesArriveInPiecesOf255) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    WriteBytes(dir.path("in.meta"), c.bytes);
+    WriteFile(dir.path("in.meta"), c.bytes);
     CSourceBuffer buffer(dir.path("in.meta").c_str());
     std::vector<std::string> lines;
     while (*buffer.cursor != EndOfFileChar && lines.size() < 10) {
@@ -173,7 +169,7 @@ TEST(SourceBuffer, LongLinesArriveInPiecesOf255) {
 
 TEST(SourceBuffer, OpeningSetsTheLineNumberAnew) {
   ScratchDir dir;
-  WriteBytes(dir.path("in.meta"), "a\n");
+  WriteFile(dir.path("in.meta"), "a\n");
   nLineNumber = 77;
   CSourceBuffer buffer(dir.path("in.meta").c_str());
   EXPECT_EQ(nLineNumber, 1);

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "romsmith_number_text.h"
+#include "test_files.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 TEST(PutDataBlock, HeaderLengthAddressAndData) {
   unsigned char buf[16] = {};

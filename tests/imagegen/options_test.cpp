@@ -3,18 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "romsmith_number_text.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-using Bytes = std::vector<unsigned char>;
 
 // Runs read_options on the arguments (the program name is added); the
 // console text goes to *console when given.
@@ -34,10 +32,6 @@ Settings Read(const std::vector<std::string>& args) {
   Settings settings;
   EXPECT_EQ(ReadOptions(args, settings), kRunImages);
   return settings;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 const char kUsage[] =
@@ -224,15 +218,12 @@ TEST(ReadHex16File, PiecesAndPairs) {
     Bytes head;  // the bytes read; the rest keeps 0xEE
   } cases[] = {
       {"00112233\n44556677\n8899aabb\nccddeeff\n",
-       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE,
-        0xFF}},
+       from_hex("00112233445566778899aabbccddeeff")},
       {"00112233\r\n44556677\r\n8899aabb\r\nccddeeff\r\n",
-       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE,
-        0xFF}},
+       from_hex("00112233445566778899aabbccddeeff")},
       // One line of 32 digits: pieces 001122334, 455667788, 99aabbccd, deeff.
       {"00112233445566778899aabbccddeeff\n",
-       {0x00, 0x11, 0x22, 0x33, 0x40, 0x45, 0x56, 0x67, 0x78, 0x80, 0x99, 0xAA, 0xBB, 0xCC, 0xD0,
-        0xDE}},
+       from_hex("0011223340455667788099aabbccd0de")},
       {"7\n", {0x70}},
       {"7f\n", {0x7F}},
       {"7f", {0x7F}},
@@ -314,11 +305,9 @@ TEST(ReadTestBlock, WholeLines) {
     Bytes head;
   } cases[] = {
       {"00112233445566778899aabbccddeeff\n",
-       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE,
-        0xFF}},
+       from_hex("00112233445566778899aabbccddeeff")},
       {"0011\n2233445566778899aabbccddeeff0102\n",
-       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE,
-        0xFF}},
+       from_hex("00112233445566778899aabbccddeeff")},
       {"ab\n", {0xAB}},
   };
   ScratchDir dir;

@@ -3,22 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <string>
 
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteRaw(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 TEST(TextFile, WritesEveryLineEndAsCrLf) {
   ScratchDir dir;
@@ -28,7 +19,7 @@ TEST(TextFile, WritesEveryLineEndAsCrLf) {
   platform::print(out, "%02x\n", 0xab);
   out.close();
   EXPECT_FALSE(out.fail());
-  EXPECT_EQ(ReadAll(dir.path("a.txt")), "one\r\ntwo\r\n\r\nlastab\r\n");
+  EXPECT_EQ(ReadBytes(dir.path("a.txt")), "one\r\ntwo\r\n\r\nlastab\r\n");
 }
 
 TEST(TextFile, ReadsCrLfAndLfAlikeAndKeepsLoneCr) {
@@ -41,7 +32,7 @@ TEST(TextFile, ReadsCrLfAndLfAlikeAndKeepsLoneCr) {
   };
   ScratchDir dir;
   for (const Case& c : cases) {
-    WriteRaw(dir.path("in.txt"), c.raw);
+    WriteFile(dir.path("in.txt"), c.raw);
     platform::TextFile in(dir.path("in.txt").c_str(), std::ios::in);
     ASSERT_TRUE(in.is_open());
     std::string text(std::istreambuf_iterator<char>(in), {});
@@ -53,7 +44,7 @@ TEST(TextFile, CrLfSplitAcrossReadChunksIsOneLineEnd) {
   ScratchDir dir;
   std::string raw(16383, 'x');
   raw += "\r\ny";
-  WriteRaw(dir.path("big.txt"), raw);
+  WriteFile(dir.path("big.txt"), raw);
   platform::TextFile in(dir.path("big.txt").c_str(), std::ios::in);
   std::string text(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(text, std::string(16383, 'x') + "\ny");
@@ -61,7 +52,7 @@ TEST(TextFile, CrLfSplitAcrossReadChunksIsOneLineEnd) {
 
 TEST(TextFile, GetlineAndSeekByDiskOffset) {
   ScratchDir dir;
-  WriteRaw(dir.path("r.txt"), "0101\r\n1111\r\n0000\r\n");
+  WriteFile(dir.path("r.txt"), "0101\r\n1111\r\n0000\r\n");
   platform::TextFile in(dir.path("r.txt").c_str(), std::ios::in);
   in.seekg(6);
   char line[8];
@@ -80,7 +71,7 @@ TEST(TextFile, ReadingOnAfterASeekGivesTheSameText) {
   ScratchDir dir;
   std::string raw(126, 'a');
   raw += "\r\n\r\n" + std::string(20000, 'b') + "\r\nc\rd\r\n";
-  WriteRaw(dir.path("s.txt"), raw);
+  WriteFile(dir.path("s.txt"), raw);
   platform::TextFile in(dir.path("s.txt").c_str(), std::ios::in);
   for (size_t start : {0, 1, 2, 125, 126, 127, 128, 129, 10000}) {
     in.clear();
@@ -140,7 +131,7 @@ TEST(TextFile, WriteToFullDeviceIsReportedAtClose) {
 
 TEST(ReadPiece, CutsLongLinesAndKeepsTheLineEnd) {
   ScratchDir dir;
-  WriteRaw(dir.path("p.txt"), "0123456789abc\r\nxy\r\nz");
+  WriteFile(dir.path("p.txt"), "0123456789abc\r\nxy\r\nz");
   platform::TextFile in(dir.path("p.txt").c_str(), std::ios::in);
   char piece[10];
   const char* expected[] = {"012345678", "9abc\n", "xy\n", "z"};
