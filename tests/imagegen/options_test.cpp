@@ -211,6 +211,22 @@ TEST(ReadOptions, SelfTestEndsTheRun) {
   EXPECT_EQ(console.find("romsmith ["), std::string::npos);
 }
 
+// The 16 bytes of a buffer of 0xEE bytes after read_hex16_file has read
+// a pw file of the content into it.
+Bytes ReadPwFile(const ScratchDir& dir, const std::string& content) {
+  WriteFile(dir.path("pw"), content);
+  unsigned char buffer[16];
+  std::memset(buffer, 0xEE, sizeof buffer);
+  EXPECT_EQ(read_hex16_file(dir.path("pw").c_str(), buffer), 0);
+  return Bytes(buffer, buffer + 16);
+}
+
+// The bytes read, and the 0xEE bytes of the buffer behind them.
+Bytes FilledUp(Bytes head) {
+  head.resize(16, 0xEE);
+  return head;
+}
+
 // A pw or IV file is read in pieces of nine characters.
 TEST(ReadHex16File, PiecesAndPairs) {
   const struct {
@@ -236,15 +252,7 @@ TEST(ReadHex16File, PiecesAndPairs) {
       {"", {}},
   };
   ScratchDir dir;
-  for (const auto& c : cases) {
-    WriteFile(dir.path("pw"), c.content);
-    unsigned char buffer[16];
-    std::memset(buffer, 0xEE, sizeof buffer);
-    EXPECT_EQ(read_hex16_file(dir.path("pw").c_str(), buffer), 0);
-    Bytes expected = c.head;
-    expected.resize(16, 0xEE);
-    EXPECT_EQ(Bytes(buffer, buffer + 16), expected) << c.content;
-  }
+  for (const auto& c : cases) EXPECT_EQ(ReadPwFile(dir, c.content), FilledUp(c.head)) << c.content;
 }
 
 // Characters are read as they come: a NUL ends the text of its piece, bytes
@@ -269,15 +277,8 @@ TEST(ReadHex16File, LongLinesHighBytesAndNul) {
       {"0011223344", {0x00, 0x11, 0x22, 0x33, 0x40, 0x40}},
   };
   ScratchDir dir;
-  for (const auto& c : cases) {
-    WriteFile(dir.path("pw"), c.content);
-    unsigned char buffer[16];
-    std::memset(buffer, 0xEE, sizeof buffer);
-    EXPECT_EQ(read_hex16_file(dir.path("pw").c_str(), buffer), 0);
-    Bytes expected = c.head;
-    expected.resize(16, 0xEE);
-    EXPECT_EQ(Bytes(buffer, buffer + 16), expected) << c.content.substr(0, 20);
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadPwFile(dir, c.content), FilledUp(c.head)) << c.content.substr(0, 20);
 }
 
 TEST(ReadHex16File, StopsAfterSixteenBytes) {
