@@ -91,15 +91,9 @@ struct Field {
 class CodeGenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    nErrorCount = 0;
-    nLineNumber = 0;
-    nColumn = 0;
-    chFiller = '\0';
+    ResetRunState();
     std::strcpy(chSourceFileName, "prog.meta");
-    chListFileName[0] = '\0';
     std::snprintf(chIcodeFileName, sizeof chIcodeFileName, "%s", dir.path("prog.icode").c_str());
-    listBuffer.chLine[0] = '\0';
-    listBuffer.chPending[0] = '\0';
   }
 
   void Constant(const char* name, int value) {

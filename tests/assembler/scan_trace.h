@@ -10,6 +10,7 @@
 #include <string>
 
 #include "diagnostics.h"
+#include "run_settings.h"
 #include "scanner.h"
 #include "scratch_dir.h"
 
@@ -63,15 +64,12 @@ inline std::string Describe(const CToken& token) {
 class ScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    nErrorCount = 0;
-    bReportErrors = 1;
-    bLogToFile = 0;
+    ResetRunState();
     pCurrentFileName = "in.meta";
-    listBuffer.chPending[0] = '\0';
   }
   void TearDown() override {
     delete scanner;
-    listBuffer.chPending[0] = '\0';
+    ResetRunState();
   }
 
   void Open(const std::string& bytes) {
