@@ -36,7 +36,7 @@ inline std::string ErrorNumbersIn(const std::string& output) {
       message = rest.substr(2, rest.rfind("  '") - 2);
     }
     int number = -1;
-    for (int i = 0; i < 36; ++i)
+    for (int i = 0; i < kErrorNumbers; ++i)
       if (message == ErrorTable[i]) number = i;
     numbers += " E" + std::to_string(number);
   }
