@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
@@ -18,15 +19,8 @@ int StatusOf(int code) { return code & 0xFF; }
 class DiagnosticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    nErrorCount = 0;
-    nLineNumber = 0;
-    nColumn = 0;
+    ResetRunState();
     pCurrentFileName = "prog.meta";
-    bLogToFile = 0;
-    bReportErrors = 1;
-    std::strcpy(chLogFileName, "bt.log");
-    listBuffer.chLine[0] = '\0';
-    listBuffer.chPending[0] = '\0';
   }
 
   // Runs what in console mode and returns what it wrote to standard output.

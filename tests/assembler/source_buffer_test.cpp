@@ -7,10 +7,18 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
 namespace {
+
+// Reading sets the line number, the column and listBuffer's pending line.
+class SourceBuffer : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetRunState(); }
+  void TearDown() override { ResetRunState(); }
+};
 
 // One character of the trace: the character, then line.column.
 std::string Step(char c) {
@@ -54,7 +62,7 @@ std::vector<std::string> Trace(const std::string& bytes) {
 
 using Steps = std::vector<std::string>;
 
-TEST(SourceBuffer, CharactersLineEndsAndColumns) {
+TEST_F(SourceBuffer, CharactersLineEndsAndColumns) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -95,7 +103,7 @@ TEST(SourceBuffer, CharactersLineEndsAndColumns) {
   for (const Case& c : cases) EXPECT_EQ(Trace(c.bytes), c.steps) << c.name;
 }
 
-TEST(SourceBuffer, PutBackUndoesOneStep) {
+TEST_F(SourceBuffer, PutBackUndoesOneStep) {
   ScratchDir dir;
   WriteFile(dir.path("in.meta"), "0x1\n");
   CSourceBuffer buffer(dir.path("in.meta").c_str());
@@ -106,7 +114,7 @@ TEST(SourceBuffer, PutBackUndoesOneStep) {
   EXPECT_EQ(buffer.NextChar(), 'x');
 }
 
-TEST(SourceBuffer, PutBackNeverLeavesTheLine) {
+TEST_F(SourceBuffer, PutBackNeverLeavesTheLine) {
   ScratchDir dir;
   WriteFile(dir.path("in.meta"), "a");
   CSourceBuffer buffer(dir.path("in.meta").c_str());
@@ -115,13 +123,11 @@ TEST(SourceBuffer, PutBackNeverLeavesTheLine) {
   while (buffer.NextChar() != EndOfFileChar) {
   }
   EXPECT_EQ(buffer.PutBack(), EndOfFileChar);
-  listBuffer.chPending[0] = '\0';
 }
 
-TEST(SourceBuffer, EveryLineReadIsLeftInThePendingLine) {
+TEST_F(SourceBuffer, EveryLineReadIsLeftInThePendingLine) {
   ScratchDir dir;
   WriteFile(dir.path("in.meta"), "first\nsecond");
-  listBuffer.chPending[0] = '\0';
   CSourceBuffer buffer(dir.path("in.meta").c_str());
   EXPECT_STREQ(listBuffer.chPending, "first");
   while (*buffer.cursor != 'd') buffer.NextChar();
@@ -131,12 +137,11 @@ TEST(SourceBuffer, EveryLineReadIsLeftInThePendingLine) {
   // The end-of-file line leaves the last real line there.
   EXPECT_STREQ(listBuffer.chPending, "second");
   EXPECT_EQ(nLineNumber, 2);
-  listBuffer.chPending[0] = '\0';
 }
 
 // Lines of more than 255 characters arrive in pieces of 255, each counted as
 // a line; a line end right behind a full piece belongs to that piece.
-TEST(SourceBuffer, LongLinesArriveInPiecesOf255) {
+TEST_F(SourceBuffer, LongLinesArriveInPiecesOf255) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -164,16 +169,14 @@ TEST(SourceBuffer, LongLinesArriveInPiecesOf255) {
     EXPECT_EQ(lines, c.lines) << c.name;
     EXPECT_EQ(nLineNumber, static_cast<int>(c.lines.size())) << c.name;
   }
-  listBuffer.chPending[0] = '\0';
 }
 
-TEST(SourceBuffer, OpeningSetsTheLineNumberAnew) {
+TEST_F(SourceBuffer, OpeningSetsTheLineNumberAnew) {
   ScratchDir dir;
   WriteFile(dir.path("in.meta"), "a\n");
   nLineNumber = 77;
   CSourceBuffer buffer(dir.path("in.meta").c_str());
   EXPECT_EQ(nLineNumber, 1);
-  listBuffer.chPending[0] = '\0';
 }
 
 TEST(SourceBufferDeath, MissingFileEndsWithMinus2AndItsName) {

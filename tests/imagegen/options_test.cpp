@@ -233,13 +233,11 @@ TEST(ReadHex16File, PiecesAndPairs) {
     const char* content;
     Bytes head;  // the bytes read; the rest keeps 0xEE
   } cases[] = {
-      {"00112233\n44556677\n8899aabb\nccddeeff\n",
-       from_hex("00112233445566778899aabbccddeeff")},
+      {"00112233\n44556677\n8899aabb\nccddeeff\n", from_hex("00112233445566778899aabbccddeeff")},
       {"00112233\r\n44556677\r\n8899aabb\r\nccddeeff\r\n",
        from_hex("00112233445566778899aabbccddeeff")},
       // One line of 32 digits: pieces 001122334, 455667788, 99aabbccd, deeff.
-      {"00112233445566778899aabbccddeeff\n",
-       from_hex("0011223340455667788099aabbccd0de")},
+      {"00112233445566778899aabbccddeeff\n", from_hex("0011223340455667788099aabbccd0de")},
       {"7\n", {0x70}},
       {"7f\n", {0x7F}},
       {"7f", {0x7F}},
@@ -305,10 +303,8 @@ TEST(ReadTestBlock, WholeLines) {
     const char* content;
     Bytes head;
   } cases[] = {
-      {"00112233445566778899aabbccddeeff\n",
-       from_hex("00112233445566778899aabbccddeeff")},
-      {"0011\n2233445566778899aabbccddeeff0102\n",
-       from_hex("00112233445566778899aabbccddeeff")},
+      {"00112233445566778899aabbccddeeff\n", from_hex("00112233445566778899aabbccddeeff")},
+      {"0011\n2233445566778899aabbccddeeff0102\n", from_hex("00112233445566778899aabbccddeeff")},
       {"ab\n", {0xAB}},
   };
   ScratchDir dir;
