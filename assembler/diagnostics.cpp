@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "run_files.h"
+
 CListBuffer listBuffer;
 
 int nLineNumber = 0;
@@ -118,8 +120,11 @@ void CListBuffer::FlushPendingLine() { Emit(chPending); }
 
 void CListBuffer::OpenLog() {
   if (!bLogToFile || log.is_open()) return;
-  log.open(chLogFileName, std::ios::out | std::ios::trunc);
-  if (!log.is_open()) FatalError(-10);
+  // No later output may be written over the log either.
+  if (!CreateOutputFile(log, chLogFileName, OutputUse::kGuarded)) {
+    if (log.is_open()) log.close();
+    FatalError(-10);
+  }
 }
 
 // One output line: the text cut after nListLineLength characters, to the log

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "codegen.h"
+#include "console.h"
 #include "diagnostics.h"
 #include "listing.h"
 #include "parser.h"
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr int kInvalidArguments = -1;
+constexpr int kConsoleFailed = -10;  // the code of a log that cannot be written
 
 // An argument that does not fit its buffer: one line naming the limit, then
 // the fatal line of invalid arguments.
@@ -109,5 +111,7 @@ int RunAssembler(int argc, char** argv) {
   WriteProgramFiles(chListFileName, codeGen.UcodeFileName());
 
   PrintStatistics();
+  // A console that lost lines makes no finished run.
+  if (platform::console_write_failed()) FatalError(kConsoleFailed);
   return 0;
 }

@@ -10,7 +10,7 @@
 #include "run_settings.h"
 
 void CParse::GenerateIntermediateFile() {
-  listScanner = OpenScanner(chListFileName);
+  listScanner = OpenScanner(chListFileName, InputKind::kListFile);
   pCurrentFileName = chSourceFileName;
   PrintProgress("Decoding %s, generating the intermediate file.......", chSourceFileName);
 

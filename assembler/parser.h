@@ -69,7 +69,7 @@ class CParse {
   void WriteHex(uint32_t number);
 
   // Token routines, on the scanner given.
-  CTextScanner* OpenScanner(const char* fileName);
+  CTextScanner* OpenScanner(const char* fileName, InputKind kind);
   void NextToken(CTextScanner* scanner);
   bool ExpectCurrent(int expectedKind, int errorNumber, CTextScanner* scanner);
   bool ExpectNext(int expectedKind, int errorNumber, CTextScanner* scanner);

@@ -5,11 +5,26 @@
 #include <functional>
 
 #include "diagnostics.h"
+#include "run_files.h"
 
 namespace {
 
 constexpr int kSourceOpenCode = -2;
 constexpr int kMaxLineLength = 255;
+
+int ReadErrorCode(InputKind kind) {
+  switch (kind) {
+    case InputKind::kFormatFile:
+      return -3;
+    case InputKind::kListFile:
+      return -5;
+    case InputKind::kIcodeFile:
+      return -7;
+    case InputKind::kSource:
+      break;
+  }
+  return kSourceOpenCode;
+}
 
 // The current line once the file is exhausted. Only read, never written.
 char endOfFileLine[] = {EndOfFileChar, '\0'};
@@ -20,10 +35,11 @@ CTextInBuffer::CTextInBuffer(const char* name, int errorCode)
     : fileName(nullptr), eolDelivered(false) {
   chLine[0] = '\0';
   cursor = chLine;
-  // Read and write, so that a file that must exist is never created here.
-  // The name is copied only once the file is open: a run that ends here
-  // leaves nothing allocated behind.
-  file.open(name, std::ios::in | std::ios::out);
+  // For reading only: the file must exist, is never created, and a file
+  // that cannot be written (read-only, a pipe) is read all the same. The
+  // name is copied only once the file is open: a run that ends here leaves
+  // nothing allocated behind.
+  file.open(name, std::ios::in);
   if (!file.is_open()) {
     if (errorCode != kSourceOpenCode) FatalError(errorCode);
     std::fprintf(stderr,
@@ -55,7 +71,13 @@ char CTextInBuffer::PutBack() {
   return *cursor;
 }
 
-CSourceBuffer::CSourceBuffer(const char* name) : CTextInBuffer(name, kSourceOpenCode) {
+CSourceBuffer::CSourceBuffer(const char* name, InputKind kind)
+    : CTextInBuffer(name, kSourceOpenCode), readErrorCode(ReadErrorCode(kind)) {
+  if (kind == InputKind::kListFile || kind == InputKind::kIcodeFile) {
+    RecordReadBack(file, name);
+  } else if (!CheckInputFile(file, name)) {
+    FatalError(readErrorCode);
+  }
   ReadLine();
 }
 
@@ -79,6 +101,7 @@ char CSourceBuffer::ReadLine() {
     for (;;) {
       const int c = source.sbumpc();
       if (c == traits::eof()) {
+        if (file.read_failed()) FatalError(readErrorCode);
         file.setstate(std::ios::eofbit | std::ios::failbit);
         break;
       }
@@ -89,6 +112,8 @@ char CSourceBuffer::ReadLine() {
         const int behind = source.sgetc();
         if (behind == '\n')
           source.sbumpc();
+        else if (behind == traits::eof() && file.read_failed())
+          FatalError(readErrorCode);
         else if (behind == traits::eof())
           file.setstate(std::ios::eofbit);
         break;

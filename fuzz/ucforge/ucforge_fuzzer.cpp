@@ -30,6 +30,7 @@
 #include "driver.h"
 #include "parser.h"
 #include "preprocessor.h"
+#include "run_files.h"
 #include "run_settings.h"
 
 namespace {
@@ -83,6 +84,7 @@ void ResetRunState() {
   chFiller = '\0';
   chListFileName[0] = '\0';
   chIcodeFileName[0] = '\0';
+  runFiles.Clear();
 }
 
 // Once, at the first input rather than at start-up, so that a -jobs parent,

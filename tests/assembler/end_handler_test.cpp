@@ -14,6 +14,7 @@
 #include "driver.h"
 #include "parser.h"
 #include "preprocessor.h"
+#include "run_files.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 
@@ -49,6 +50,7 @@ class EndHandlerTest : public ::testing::Test {
     listBuffer.chLine[0] = listBuffer.chPending[0] = '\0';
     std::strcpy(chRomExtension, ".rom");
     chFiller = '\0';
+    runFiles.Clear();
     char program[] = "ucforge";
     char source[] = "prog";
     char* argv[] = {program, source, nullptr};

@@ -1,0 +1,48 @@
+#include "image_run_files.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "file_identity.h"
+#include "image_buffers.h"
+
+namespace {
+
+platform::RunFiles run_files;
+std::vector<const char*> later_inputs;
+
+void refuse_same_file(const char* output, const char* input) {
+  refuse_run("%s is the same file as %s, exit.", output, input);
+}
+
+}  // namespace
+
+void expect_later_inputs(const Settings& settings) {
+  later_inputs.clear();
+  if (settings.bank_mode != 0 || settings.image_kind == 3) later_inputs.push_back("out.rom");
+  if (settings.bank_mode != 0) {
+    struct stat status;
+    later_inputs.push_back(stat("program.lis", &status) == 0 ? "program.lis" : "zcode.rom");
+  }
+}
+
+void note_input(const platform::TextFile& file, const char* path) {
+  const char* output = run_files.AddInput(path, platform::IdentityOf(file.descriptor()));
+  if (output != nullptr) refuse_same_file(output, path);
+}
+
+bool open_output(platform::TextFile& file, const char* path) {
+  file.open_unemptied(path);
+  if (!file.is_open()) return false;
+  const platform::FileIdentity identity = platform::IdentityOf(file.descriptor());
+  for (const char* input : later_inputs)
+    if (platform::IdentityOfName(input).SameFileAs(identity)) refuse_same_file(path, input);
+  if (const char* input = run_files.AddOutput(path, identity, false)) refuse_same_file(path, input);
+  return file.empty();
+}
+
+void forget_run_files() {
+  run_files.Clear();
+  later_inputs.clear();
+}
