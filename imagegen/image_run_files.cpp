@@ -9,8 +9,10 @@
 
 namespace {
 
+constexpr size_t kMaxLaterInputs = 2;
+
 platform::RunFiles run_files;
-std::vector<const char*> later_inputs;
+std::vector<const char*> later_inputs;  // at most kMaxLaterInputs
 
 void refuse_same_file(const char* output, const char* input) {
   refuse_run("%s is the same file as %s, exit.", output, input);
@@ -33,11 +35,17 @@ void note_input(const platform::TextFile& file, const char* path) {
 }
 
 bool open_output(platform::TextFile& file, const char* path) {
+  // Taken before the output is opened: a later input that is missing until
+  // a link at the output's name creates it holds nothing to lose, and is
+  // refused when it is opened.
+  platform::FileIdentity later[kMaxLaterInputs];
+  for (size_t i = 0; i < later_inputs.size(); ++i)
+    later[i] = platform::IdentityOfName(later_inputs[i]);
   file.open_unemptied(path);
   if (!file.is_open()) return false;
   const platform::FileIdentity identity = platform::IdentityOf(file.descriptor());
-  for (const char* input : later_inputs)
-    if (platform::IdentityOfName(input).SameFileAs(identity)) refuse_same_file(path, input);
+  for (size_t i = 0; i < later_inputs.size(); ++i)
+    if (later[i].SameFileAs(identity)) refuse_same_file(path, later_inputs[i]);
   if (const char* input = run_files.AddOutput(path, identity, false)) refuse_same_file(path, input);
   return file.empty();
 }
