@@ -2,17 +2,16 @@
 
 #include <sys/stat.h>
 
-#include <vector>
-
 #include "file_identity.h"
 #include "image_buffers.h"
 
 namespace {
 
-constexpr size_t kMaxLaterInputs = 2;
+constexpr int kMaxLaterInputs = 2;
 
 platform::RunFiles run_files;
-std::vector<const char*> later_inputs;  // at most kMaxLaterInputs
+const char* later_inputs[kMaxLaterInputs];
+int later_count = 0;
 
 void refuse_same_file(const char* output, const char* input) {
   refuse_run("%s is the same file as %s, exit.", output, input);
@@ -21,11 +20,12 @@ void refuse_same_file(const char* output, const char* input) {
 }  // namespace
 
 void expect_later_inputs(const Settings& settings) {
-  later_inputs.clear();
-  if (settings.bank_mode != 0 || settings.image_kind == 3) later_inputs.push_back("out.rom");
+  later_count = 0;
+  if (settings.bank_mode != 0 || settings.image_kind == 3) later_inputs[later_count++] = "out.rom";
   if (settings.bank_mode != 0) {
+    // zcode.rom is read only in place of a missing program.lis.
     struct stat status;
-    later_inputs.push_back(stat("program.lis", &status) == 0 ? "program.lis" : "zcode.rom");
+    later_inputs[later_count++] = stat("program.lis", &status) == 0 ? "program.lis" : "zcode.rom";
   }
 }
 
@@ -39,12 +39,11 @@ bool open_output(platform::TextFile& file, const char* path) {
   // a link at the output's name creates it holds nothing to lose, and is
   // refused when it is opened.
   platform::FileIdentity later[kMaxLaterInputs];
-  for (size_t i = 0; i < later_inputs.size(); ++i)
-    later[i] = platform::IdentityOfName(later_inputs[i]);
+  for (int i = 0; i < later_count; ++i) later[i] = platform::IdentityOfName(later_inputs[i]);
   file.open_unemptied(path);
   if (!file.is_open()) return false;
   const platform::FileIdentity identity = platform::IdentityOf(file.descriptor());
-  for (size_t i = 0; i < later_inputs.size(); ++i)
+  for (int i = 0; i < later_count; ++i)
     if (later[i].SameFileAs(identity)) refuse_same_file(path, later_inputs[i]);
   if (const char* input = run_files.AddOutput(path, identity, false)) refuse_same_file(path, input);
   return file.empty();
@@ -52,5 +51,5 @@ bool open_output(platform::TextFile& file, const char* path) {
 
 void forget_run_files() {
   run_files.Clear();
-  later_inputs.clear();
+  later_count = 0;
 }
