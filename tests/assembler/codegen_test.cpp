@@ -16,6 +16,7 @@
 #include "diagnostics.h"
 #include "parser.h"
 #include "preprocessor.h"
+#include "run_files.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -131,6 +132,7 @@ class CodeGenTest : public ::testing::Test {
 
   // Runs the code generator over icode; returns the console output.
   std::string Generate(const std::string& icode, bool fill = true) {
+    runFiles.Clear();  // each call is a run of its own
     WriteFile(chIcodeFileName, icode);
     testing::internal::CaptureStdout();
     {

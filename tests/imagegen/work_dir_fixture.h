@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "image_run_files.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
@@ -20,6 +21,7 @@ class WorkDirTest : public ::testing::Test {
     std::filesystem::create_directories(scratch_.root() / "work");
     std::filesystem::create_directories(scratch_.root() / "format");
     std::filesystem::current_path(scratch_.root() / "work");
+    forget_run_files();
   }
   void TearDown() override { std::filesystem::current_path(previous_); }
 
