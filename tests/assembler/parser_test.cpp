@@ -32,9 +32,9 @@ TEST_F(ParseTest, ConstructionCreatesAnEmptyIntermediateFile) {
   EXPECT_EQ(out, kGotoLine);
   EXPECT_STREQ(chIcodeFileName, "prog.icode");
   EXPECT_EQ(ReadFile("prog.icode"), "");
-  EXPECT_EQ(parser_->constants->root, nullptr);
-  EXPECT_EQ(parser_->commands->root, nullptr);
-  EXPECT_EQ(parser_->labels->root, nullptr);
+  EXPECT_EQ(parser_->constants->count, 0u);
+  EXPECT_EQ(parser_->commands->count, 0u);
+  EXPECT_EQ(parser_->labels->count, 0u);
 }
 
 TEST_F(ParseTest, IntermediateFileNameEndsAtTheFirstDot) {
