@@ -19,23 +19,39 @@ const KeywordEntry KeywordTable[14] = {
 namespace {
 
 constexpr int kMaxTextLength = 255;     // chText holds 255 characters and the terminator
-constexpr int kMaxKeywordLength = 128;  // a longer word is never a keyword
-// The shortest and the longest text of KeywordTable: a word of another
-// length needs no comparison.
-constexpr size_t kShortestKeyword = 3;
-constexpr size_t kLongestKeyword = 7;
 constexpr int kMaxValueDigits = 20;  // digits beyond these are read but not valued
 constexpr int32_t kMaxLiteral = 0x0FFFFFFF;
+
+// Constant tables over all 256 byte values, so that the pointer loops
+// classify a character with one load and no range test.
+struct ByteTables {
+  bool word[256];   // classes 0, 1, 8 and 11: the characters of a word
+  bool digit[256];  // classes 1 and 8: the digits of a number
+  char lower[256];  // A to Z lower-cased, every other byte as it is
+  unsigned char value[256];  // digit value of 0-9, a-f and A-F
+  constexpr ByteTables() : word(), digit(), lower(), value() {
+    for (int c = 0; c < 256; ++c) {
+      lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      const bool isDigit = c >= '0' && c <= '9';
+      const bool isHex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+      const bool isLetter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      digit[c] = isDigit || isHex;
+      word[c] = isDigit || isLetter || c == '_';
+      value[c] = static_cast<unsigned char>(isDigit ? c - '0' : isHex ? (c | 0x20) - 'a' + 10 : 0);
+    }
+  }
+};
+constexpr ByteTables kBytes;
+
+inline bool IsWordCharacter(char c) { return kBytes.word[static_cast<unsigned char>(c)]; }
+inline bool IsDigitCharacter(char c) { return kBytes.digit[static_cast<unsigned char>(c)]; }
+inline char LowerCase(char c) { return kBytes.lower[static_cast<unsigned char>(c)]; }
+inline unsigned DigitValueOf(char c) { return kBytes.value[static_cast<unsigned char>(c)]; }
 
 void SetClass(const char* characters, int cls) {
   for (const char* p = characters; *p != '\0'; ++p) CharClass[static_cast<unsigned char>(*p)] = cls;
 }
 
-bool IsDigitClass(int cls) { return cls == ccDigit || cls == ccHexLetter; }
-
-int DigitValue(char c) {
-  return ClassOf(c) == ccDigit ? c - '0' : HexDigitValue[static_cast<unsigned char>(c)];
-}
 
 // Characters that may stand right behind a number literal.
 bool IsDelimiter(char c) {
@@ -104,33 +120,54 @@ void CWordToken::Scan(CTextInBuffer* input) {
     input->NextChar();
     return;
   }
-  for (;;) {
-    const char c = *input->cursor;
-    const int cls = ClassOf(c);
-    if (cls != ccLetter && cls != ccDigit && cls != ccHexLetter && cls != ccUnderscore) break;
-    if (length == kMaxTextLength) break;
-    chText[length++] = c;
-    input->NextChar();
+  // Letters, digits, hex letters and '_' never end a line: the word is
+  // copied, lower-cased, straight from the line.
+  const char* const start = input->cursor;
+  int n = 0;
+  while (n < kMaxTextLength && IsWordCharacter(start[n])) {
+    chText[n] = LowerCase(start[n]);
+    ++n;
   }
-  chText[length] = '\0';
-  for (int i = 0; i < length; ++i) {
-    if (chText[i] >= 'A' && chText[i] <= 'Z') chText[i] = static_cast<char>(chText[i] - 'A' + 'a');
-  }
-  LookupKeyword();
+  chText[n] = '\0';
+  length = n;
+  input->Skip(n);
+  kind = KeywordKind(chText, static_cast<size_t>(n));
 }
 
-void CWordToken::LookupKeyword() {
-  kind = tkWord;
-  const size_t textLength = std::strlen(chText);
-  if (textLength < 1 || textLength > kMaxKeywordLength) return;
-  if (textLength < kShortestKeyword || textLength > kLongestKeyword) return;
-  for (const KeywordEntry& entry : KeywordTable) {
-    // Most words differ from every keyword in their first character.
-    if (entry.text[0] == chText[0] && std::strcmp(chText, entry.text) == 0) {
-      kind = entry.kind;
-      return;
-    }
+void CWordToken::LookupKeyword() { kind = KeywordKind(chText, std::strlen(chText)); }
+
+// The keyword of that text, or tkWord: the entries are told apart by their
+// length and then compared whole.
+int CWordToken::KeywordKind(const char* text, size_t textLength) {
+  auto is = [text](const char* keyword, size_t n) { return std::memcmp(text, keyword, n) == 0; };
+  switch (textLength) {
+    case 3:
+      if (is("org", 3)) return tkOrg;
+      if (is("end", 3)) return tkEnd;
+      break;
+    case 4:
+      if (is("else", 4)) return tkElse;
+      if (is("file", 4)) return tkFile;
+      break;
+    case 5:
+      if (is("width", 5) || is("const", 5)) return tkWidth;
+      if (is("ifdef", 5)) return tkIfdef;
+      if (is("endif", 5)) return tkEndif;
+      break;
+    case 6:
+      if (is("format", 6)) return tkFormat;
+      if (is("define", 6)) return tkDefine;
+      if (is("filler", 6)) return tkFiller;
+      if (is("ifndef", 6)) return tkIfndef;
+      break;
+    case 7:
+      if (is("default", 7)) return tkDefault;
+      if (is("include", 7)) return tkInclude;
+      break;
+    default:
+      break;
   }
+  return tkWord;
 }
 
 CNumberToken::CNumberToken() : current('\0'), out(chText), digitCount(0) { kind = tkNumber; }
@@ -190,12 +227,16 @@ void CNumberToken::ReadHex(CTextInBuffer* input, unsigned& working) {
   current = input->NextChar();
   AppendTo(*this, current);  // the 'x' or 'X', as typed
   current = input->NextChar();
-  while (IsDigitClass(ClassOf(current))) {
-    AppendTo(*this, current);
+  // Digits never end a line: the run is read straight from the line.
+  const char* const start = input->cursor;
+  const char* p = start;
+  while (IsDigitCharacter(*p)) {
+    AppendTo(*this, *p);
     ++digitCount;
-    if (digitCount <= kMaxValueDigits) working = working * 16 + DigitValue(current);
-    current = input->NextChar();
+    if (digitCount <= kMaxValueDigits) working = working * 16 + DigitValueOf(*p);
+    ++p;
   }
+  current = input->Skip(static_cast<int>(p - start));
 }
 
 void CNumberToken::ReadDecimal(CTextInBuffer* input, unsigned& working) {
@@ -207,21 +248,24 @@ void CNumberToken::ReadDecimal(CTextInBuffer* input, unsigned& working) {
   }
   char* const digits = out;
   bool hexadecimal = false;
-  while (IsDigitClass(ClassOf(current))) {
-    AppendTo(*this, current);
-    if (!hexadecimal && ClassOf(current) == ccHexLetter) {
+  const char* const start = input->cursor;
+  const char* p = start;
+  for (; IsDigitCharacter(*p); ++p) {
+    const char c = *p;
+    AppendTo(*this, c);
+    if (!hexadecimal && ClassOf(c) == ccHexLetter) {
       // A hex letter makes the whole literal hexadecimal: value the digits
       // read so far again in base 16.
       hexadecimal = true;
       working = 0;
       const int valued = digitCount < kMaxValueDigits ? digitCount : kMaxValueDigits;
-      for (int i = 0; i < valued; ++i) working = working * 16 + DigitValue(digits[i]);
+      for (int i = 0; i < valued; ++i) working = working * 16 + DigitValueOf(digits[i]);
     }
     ++digitCount;
     if (digitCount <= kMaxValueDigits)
-      working = working * (hexadecimal ? 16 : 10) + DigitValue(current);
-    current = input->NextChar();
+      working = working * (hexadecimal ? 16 : 10) + DigitValueOf(c);
   }
+  current = input->Skip(static_cast<int>(p - start));
   if (negative) working = 0u - working;
 }
 

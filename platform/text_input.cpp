@@ -1,0 +1,126 @@
+#include "text_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kFirstCapacity = 1 << 16;
+
+// read() until count bytes or the end; -1 on a read error.
+ssize_t ReadFully(int fd, char* out, size_t count) {
+  size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::read(fd, out + got, count - got);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+}  // namespace
+
+TextInput::~TextInput() { std::free(data_); }
+
+TextInput::Status TextInput::Load(const char* path) {
+  std::free(data_);
+  data_ = nullptr;
+  size_ = position_ = 0;
+  cut_ = nullptr;
+  atEnd_ = false;
+
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kCannotOpen;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return kCannotOpen;
+  }
+  // A regular file is read in one piece of its size; anything else (and a
+  // file that grows meanwhile) in pieces of a growing buffer.
+  size_t capacity = S_ISREG(info.st_mode) && info.st_size > 0
+                        ? static_cast<size_t>(info.st_size) + 1
+                        : kFirstCapacity;
+  Status status = kLoaded;
+  for (;;) {
+    char* grown = static_cast<char*>(std::realloc(data_, capacity + 1));
+    if (grown == nullptr) {
+      status = kReadError;
+      break;
+    }
+    data_ = grown;
+    const ssize_t n = ReadFully(fd, data_ + size_, capacity - size_);
+    if (n < 0) {
+      status = kReadError;
+      break;
+    }
+    size_ += static_cast<size_t>(n);
+    if (size_ < capacity) break;  // the end of the file
+    capacity *= 2;
+  }
+  ::close(fd);
+  if (status != kLoaded) {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+    return status;
+  }
+  data_[size_] = '\0';
+  return kLoaded;
+}
+
+TextInput::Line TextInput::NextLine(size_t maxLength) {
+  if (cut_ != nullptr) {
+    *cut_ = cutCharacter_;
+    cut_ = nullptr;
+  }
+  char* const start = data_ != nullptr ? data_ + position_ : nullptr;
+  const size_t left = size_ - position_;
+  if (atEnd_ || left == 0) {
+    atEnd_ = true;
+    static char empty[1];
+    empty[0] = '\0';
+    return {start != nullptr ? start : empty, 0, kEndOfFile};
+  }
+  // A line end among the first maxLength characters, or at the one behind
+  // them: a LF there, or a CR LF pair whose CR stands there.
+  const size_t searched = left < maxLength + 1 ? left : maxLength + 1;
+  char* const lf = static_cast<char*>(std::memchr(start, '\n', searched));
+  if (lf != nullptr) {
+    char* const end = lf > start && lf[-1] == '\r' ? lf - 1 : lf;
+    *end = '\0';
+    position_ += static_cast<size_t>(lf - start) + 1;
+    return {start, static_cast<size_t>(end - start), kLineEnd};
+  }
+  if (left <= maxLength) {
+    position_ = size_;
+    atEnd_ = true;
+    return {start, left, kEndOfFile};
+  }
+  // More than maxLength characters are left, and the first maxLength + 1
+  // hold no LF.
+  char* const behind = start + maxLength;
+  if (behind[0] == '\r' && behind[1] == '\n') {
+    position_ += maxLength + 2;
+    *behind = '\0';
+    return {start, maxLength, kLineEnd};
+  }
+  position_ += maxLength;
+  cut_ = behind;
+  cutCharacter_ = *behind;
+  *behind = '\0';
+  return {start, maxLength, kPiece};
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// A text file read whole into memory and handed out line by line in place.
+//
+// The line ends are those of a text-mode stream on a platform that stores
+// them as CR LF: a CR LF pair and a lone LF each end a line, and a CR that
+// is not followed by LF is an ordinary character. A line longer than the
+// reader's limit comes out in pieces of that many characters; a line end
+// right behind a full piece belongs to that piece.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+class TextInput {
+ public:
+  enum Status { kLoaded, kCannotOpen, kReadError };
+  // How a line handed out by NextLine ended.
+  enum LineEnd {
+    kLineEnd,    // at a line end, which is consumed
+    kPiece,      // after the most characters asked for; the line goes on
+    kEndOfFile,  // at the end of the file: every later line is empty
+  };
+  struct Line {
+    char* text;     // NUL-terminated, inside the reader's buffer
+    size_t length;  // characters before the terminator (NULs of the file count)
+    LineEnd end;
+  };
+
+  TextInput() = default;
+  ~TextInput();
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+
+  // Opens path for reading only and reads it to its end, so that a pipe or
+  // a FIFO reads like a file. kCannotOpen: no such file, no permission, or
+  // a directory; kReadError: a read failed before the end of the file.
+  Status Load(const char* path);
+
+  // The next line of at most maxLength characters. The text stays valid
+  // until the next call; the buffer's terminator of the line replaces its
+  // line end (or, for a piece, the character behind it until the next call).
+  Line NextLine(size_t maxLength);
+
+  // A line has ended at the end of the file.
+  bool AtEnd() const { return atEnd_; }
+
+ private:
+  char* data_ = nullptr;  // the file's bytes and one terminator behind them
+  size_t size_ = 0;
+  size_t position_ = 0;  // where the next line starts
+  char* cut_ = nullptr;  // the character a piece's terminator covers, or null
+  char cutCharacter_ = '\0';
+  bool atEnd_ = false;
+};
+
+}  // namespace platform

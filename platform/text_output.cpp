@@ -1,0 +1,68 @@
+#include "text_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+TextOutput::TextOutput() : buffer_(new char[kBufferSize]) {}
+
+TextOutput::~TextOutput() {
+  Close();
+  delete[] buffer_;
+}
+
+bool TextOutput::Create(const char* path) {
+  Close();
+  failed_ = false;
+  used_ = 0;
+  fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return fd_ >= 0;
+}
+
+bool TextOutput::Close() {
+  if (fd_ < 0) return false;
+  Flush();
+  if (::close(fd_) != 0) failed_ = true;
+  fd_ = -1;
+  return !failed_;
+}
+
+void TextOutput::Flush() {
+  if (fd_ < 0 && used_ != 0) failed_ = true;
+  size_t done = 0;
+  while (done < used_ && !failed_) {
+    const ssize_t n = ::write(fd_, buffer_ + done, used_ - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  used_ = 0;
+}
+
+void TextOutput::Write(const char* text, size_t length) {
+  const char* const end = text + length;
+  while (text < end) {
+    const char* lf = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
+    const char* const run_end = lf != nullptr ? lf : end;
+    while (text < run_end) {
+      if (used_ == kBufferSize) Flush();
+      size_t take = static_cast<size_t>(run_end - text);
+      if (take > kBufferSize - used_) take = kBufferSize - used_;
+      std::memcpy(buffer_ + used_, text, take);
+      used_ += take;
+      text += take;
+    }
+    if (lf != nullptr) {
+      PutLineEnd();
+      ++text;
+    }
+  }
+}
+
+}  // namespace platform
