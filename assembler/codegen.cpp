@@ -26,20 +26,18 @@ CCodeGen::CCodeGen(const char* name, const char* extension) {
   // An extension such as .meta would make the ucode file overwrite an input.
   for (const char* input : {chSourceFileName, chListFileName, chIcodeFileName})
     if (SameFile(chUcodeFileName, input)) FatalError(-6);
-  ucode.open(chUcodeFileName, std::ios::out | std::ios::trunc);
-  if (!ucode.is_open()) FatalError(-6);
+  if (!ucode.Create(chUcodeFileName)) FatalError(-6);
 }
 
 CCodeGen::~CCodeGen() {
   delete scanner;
-  if (ucode.is_open()) ucode.close();
+  if (ucode.is_open()) ucode.Close();
 }
 
 void CCodeGen::Generate(NameTable* constantTable, NameTable* commandTable, bool fill) {
   GenerateUcode(constantTable, commandTable, fill);
   // A ucode file that did not completely reach the disk is no success.
-  ucode.close();
-  if (ucode.fail()) FatalError(-6);
+  if (!ucode.Close()) FatalError(-6);
 }
 
 uint32_t CCodeGen::FieldMask(int n) {
@@ -242,9 +240,15 @@ bool CCodeGen::FieldConstant(const char* name, int32_t& value) const {
   return true;
 }
 
+// Four binary digits at a time, from a table of the sixteen nibbles.
 void CCodeGen::ToBinary(uint32_t value) {
-  for (int i = 0; i < kRecordCharacters; ++i)
-    chLine[i] = static_cast<char>('0' + ((value >> (31 - i)) & 1u));
+  static constexpr char kNibbles[16][4] = {
+      {'0', '0', '0', '0'}, {'0', '0', '0', '1'}, {'0', '0', '1', '0'}, {'0', '0', '1', '1'},
+      {'0', '1', '0', '0'}, {'0', '1', '0', '1'}, {'0', '1', '1', '0'}, {'0', '1', '1', '1'},
+      {'1', '0', '0', '0'}, {'1', '0', '0', '1'}, {'1', '0', '1', '0'}, {'1', '0', '1', '1'},
+      {'1', '1', '0', '0'}, {'1', '1', '0', '1'}, {'1', '1', '1', '0'}, {'1', '1', '1', '1'},
+  };
+  for (int i = 0; i < 8; ++i) std::memcpy(chLine + 4 * i, kNibbles[(value >> (28 - 4 * i)) & 0xFu], 4);
   chLine[kRecordCharacters] = '\n';
 }
 
@@ -263,7 +267,9 @@ void CCodeGen::WriteFillerLine() {
 // can no longer be completed: the run ends at once rather than go on
 // through what may be millions of filler records.
 void CCodeGen::WriteRecord() {
-  ucode.write(chLine, sizeof chLine);
+  char* out = ucode.Space(kRecordCharacters + 2);
+  std::memcpy(out, chLine, kRecordCharacters);
+  ucode.Commit(platform::TextOutput::PutLineEnd(out + kRecordCharacters));
   if (!ucode.good()) FatalError(-6);
 }
 

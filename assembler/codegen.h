@@ -10,7 +10,7 @@
 
 #include "name_table.h"
 #include "scanner.h"
-#include "text_file.h"
+#include "text_output.h"
 
 class CCodeGen {
  public:
@@ -47,7 +47,7 @@ class CCodeGen {
   void SkipEndOfLines();
   void SkipToEndOfLine();
 
-  platform::TextFile ucode;
+  platform::TextOutput ucode;
   char chLine[33];  // 32 characters and the line feed of one record
   uint32_t word = 0;
   CTextScanner* scanner = nullptr;

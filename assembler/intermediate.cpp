@@ -25,8 +25,7 @@ void CParse::GenerateIntermediateFile() {
 
   // The code generator reads this file: one that could not be written
   // completely must not pass for a finished one.
-  icode.close();
-  if (icode.fail()) FatalError(-6);
+  if (!icode.Close()) FatalError(-6);
   delete listScanner;
   listScanner = nullptr;
 }
@@ -135,7 +134,7 @@ bool CParse::OperandTokenValue(const CToken& operand, int32_t& v) {
 
 // --- Writers -------------------------------------------------------------
 
-void CParse::WriteChar(char c) { icode.put(c); }
+void CParse::WriteChar(char c) { icode.Put(c); }
 
 // The fields are formatted by hand, byte for byte as " %.8d ", "%s " and
 // " 0x%.8x " would be: printf would cost more than the rest of the pass.
@@ -144,7 +143,7 @@ void CParse::WriteDecimal(int32_t number) {
   *end++ = ' ';
   end = PutDecimal(end, number, 8);
   *end++ = ' ';
-  icode.write(chBuffer, end - chBuffer);
+  icode.Write(chBuffer, static_cast<size_t>(end - chBuffer));
 }
 
 void CParse::WriteWord(const char* text, int length) {
@@ -153,7 +152,7 @@ void CParse::WriteWord(const char* text, int length) {
   chBuffer[textLength] = ' ';
   const int formatted = static_cast<int>(textLength) + 1;
   const int wanted = length + 1;
-  icode.write(chBuffer, wanted < formatted ? wanted : formatted);
+  icode.Write(chBuffer, static_cast<size_t>(wanted < formatted ? wanted : formatted));
 }
 
 void CParse::WriteHex(uint32_t number) {
@@ -163,5 +162,5 @@ void CParse::WriteHex(uint32_t number) {
   *end++ = 'x';
   end = PutHex(end, number, 8);
   *end++ = ' ';
-  icode.write(chBuffer, end - chBuffer);
+  icode.Write(chBuffer, static_cast<size_t>(end - chBuffer));
 }

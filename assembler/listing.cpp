@@ -9,13 +9,15 @@
 #include "number_text.h"
 #include "same_file.h"
 #include "text_file.h"
+#include "text_input.h"
+#include "text_output.h"
 
 namespace {
 
 constexpr long long kRecordLength = 34;       // 32 digits and CR LF on disk
 constexpr uint32_t kLastRomAddress = 0x7FFE;  // the check word takes 0x7FFF
 constexpr uint32_t kLastQuietRamAddress = 0x7FF;
-constexpr int kListLineSize = 300;
+constexpr size_t kMaxListLine = 299;  // a longer list line ends the reading
 constexpr int kRecordSize = 34;  // 33 characters and the NUL
 
 const char* const kOutputNames[] = {"program.lis", "romcode.rom", "ramcode.rom"};
@@ -78,43 +80,43 @@ int FeedWord(int crc, uint32_t word) {
 
 // The lines "%04x %08x %s\n", "%08x\n" and "%s\n", formatted by hand: a
 // printf per line would cost more than the rest of the step.
-void WriteInstructionLine(std::ostream& out, uint32_t address, uint32_t word, const char* text) {
-  char head[24];
-  char* end = PutHex(head, address, 4);
+// A list line's text has at most kMaxListLine characters: the whole line
+// is formatted straight into the output's buffer.
+void WriteInstructionLine(platform::TextOutput& out, uint32_t address, uint32_t word,
+                          const char* text) {
+  const size_t length = std::strlen(text);
+  char* end = PutHex(out.Space(length + 32), address, 4);
   *end++ = ' ';
   end = PutHex(end, word, 8);
   *end++ = ' ';
-  out.write(head, end - head);
-  out.write(text, static_cast<std::streamsize>(std::strlen(text)));
-  out.put('\n');
+  std::memcpy(end, text, length);
+  out.Commit(platform::TextOutput::PutLineEnd(end + length));
 }
 
-void WriteWordLine(std::ostream& out, uint32_t word) {
-  char line[9];
-  PutHex(line, word, 8);
-  line[8] = '\n';
-  out.write(line, sizeof line);
+void WriteWordLine(platform::TextOutput& out, uint32_t word) {
+  out.Commit(platform::TextOutput::PutLineEnd(PutHex(out.Space(10), word, 8)));
 }
 
-void WriteTextLine(std::ostream& out, const char* text) {
-  out.write(text, static_cast<std::streamsize>(std::strlen(text)));
-  out.put('\n');
+void WriteTextLine(platform::TextOutput& out, const char* text) {
+  const size_t length = std::strlen(text);
+  char* end = out.Space(length + 2);
+  std::memcpy(end, text, length);
+  out.Commit(platform::TextOutput::PutLineEnd(end + length));
 }
 
-void CreateOutput(platform::TextFile& file, const char* name, int fatalCode) {
-  file.open(name, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) FatalError(fatalCode);
+void CreateOutput(platform::TextOutput& file, const char* name, int fatalCode) {
+  if (!file.Create(name)) FatalError(fatalCode);
 }
 
-void CloseOutput(platform::TextFile& file, int fatalCode) {
-  file.close();
-  if (file.fail()) FatalError(fatalCode);
+void CloseOutput(platform::TextOutput& file, int fatalCode) {
+  if (!file.Close()) FatalError(fatalCode);
 }
 
 }  // namespace
 
 void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
-  platform::TextFile list(listFileName, std::ios::in);
+  platform::TextInput list;
+  const bool listRead = list.Load(listFileName) == platform::TextInput::kLoaded;
   std::printf("file %s\n", ucodeFileName);
   std::fflush(stdout);
 
@@ -123,9 +125,9 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
     if (SameFile(ucodeFileName, output)) FatalError(-13);
 
   platform::TextFile ucode(ucodeFileName, std::ios::in);
-  platform::TextFile programLis;
-  platform::TextFile romcode;
-  platform::TextFile ramcode;
+  platform::TextOutput programLis;
+  platform::TextOutput romcode;
+  platform::TextOutput ramcode;
   CreateOutput(programLis, "program.lis", -4);
   CreateOutput(romcode, "romcode.rom", -13);
   CreateOutput(ramcode, "ramcode.rom", -13);
@@ -135,12 +137,14 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   bool anyInstruction = false;
   uint32_t lastRamAddress = 0;
   uint32_t lastAddress = 0;
-  char line[kListLineSize];
   // The read at the end of the file yields an empty line, which is handled
   // like any other; a line longer than 299 characters ends the reading.
-  while (!list.fail()) {
-    line[0] = '\0';
-    list.getline(line, sizeof line);
+  // A list file that cannot be read gives no line at all.
+  for (bool more = listRead; more;) {
+    const platform::TextInput::Line read = list.NextLine(kMaxListLine);
+    const char* const line = read.text;
+    more = read.end == platform::TextInput::kLineEnd ||
+           (read.end == platform::TextInput::kEndOfFile && read.length != 0);
     OrgTest(line, ramSection);
     if (line[0] == '0' && line[1] == 'x') {
       const uint32_t address = HexNumber(line + 2);
@@ -156,7 +160,7 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
       lastAddress = address;
       anyInstruction = true;
     } else if (line[0] == ':') {
-      programLis.put('\n');
+      programLis.PutLineEnd();
       WriteTextLine(programLis, LabelText(line));
     } else {
       WriteTextLine(programLis, line);
@@ -179,7 +183,6 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   crc = Crc16Step(Crc16Step(crc, 0), 0);
   WriteWordLine(romcode, static_cast<uint32_t>(crc));
 
-  list.close();
   ucode.close();
   CloseOutput(programLis, -4);
   CloseOutput(romcode, -13);

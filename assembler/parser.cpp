@@ -34,8 +34,7 @@ CParse::CParse() {
   const int length =
       std::snprintf(chIcodeFileName, sizeof chIcodeFileName, "%.*s.icode", stem, chListFileName);
   if (length < 0 || length >= static_cast<int>(sizeof chIcodeFileName)) FatalError(-6);
-  icode.open(chIcodeFileName, std::ios::out | std::ios::trunc);
-  if (!icode.is_open() || !icode.good()) FatalError(-6);
+  if (!icode.Create(chIcodeFileName)) FatalError(-6);
 
   constants = new NameTable;
   commands = new NameTable;
@@ -48,7 +47,7 @@ CParse::~CParse() {
   delete constants;
   delete labels;
   delete commands;
-  if (icode.is_open()) icode.close();
+  if (icode.is_open()) icode.Close();
 }
 
 CTextScanner* CParse::OpenScanner(const char* fileName) {

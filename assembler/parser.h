@@ -9,7 +9,7 @@
 
 #include "name_table.h"
 #include "scanner.h"
-#include "text_file.h"
+#include "text_output.h"
 
 class CPreProcessor;
 
@@ -78,7 +78,7 @@ class CParse {
 
   void PrintProgress(const char* format, const char* name);
 
-  platform::TextFile icode;
+  platform::TextOutput icode;
   char chBuffer[257];  // one formatted field of an intermediate code line
   CTextScanner* listScanner = nullptr;
   CTextScanner* formatScanner = nullptr;

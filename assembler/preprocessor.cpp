@@ -23,8 +23,7 @@ CPreProcessor::CPreProcessor(const char* sourceFileName) {
   std::memcpy(chListFileName, sourceFileName, prefix);
   std::strcpy(chListFileName + prefix, ".list");
 
-  list.open(chListFileName, std::ios::out | std::ios::trunc);
-  if (!list.is_open()) {
+  if (!list.Create(chListFileName)) {
     // No destructor runs for an unfinished object: the scanner goes here,
     // so that an end handed back to a caller leaves nothing behind.
     delete scanner;
@@ -143,8 +142,7 @@ void CPreProcessor::Process() {
 
   // A list file that did not completely reach the disk would feed the later
   // passes a shortened program.
-  list.close();
-  if (list.fail()) FatalError(-5);
+  if (!list.Close()) FatalError(-5);
 }
 
 void CPreProcessor::NextToken() {
@@ -292,7 +290,7 @@ void CPreProcessor::WriteOut(const char* head, int headLength) {
   std::memcpy(chOut + headLength, chLine, static_cast<size_t>(textLength));
   chOut[formattedLength - 1] = '\n';
   chOut[formattedLength] = '\0';
-  list.write(chOut, formattedLength);
+  list.Write(chOut, static_cast<size_t>(formattedLength));
 }
 
 void CPreProcessor::RefuseLine() {
@@ -301,7 +299,7 @@ void CPreProcessor::RefuseLine() {
 }
 
 void CPreProcessor::Refuse(int code) {
-  list.close();
+  list.Close();
   std::remove(chListFileName);
   FatalError(code);
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "scanner.h"
-#include "text_file.h"
+#include "text_output.h"
 
 extern char chListFileName[256];
 
@@ -50,7 +50,7 @@ class CPreProcessor {
   static constexpr int kLineSize = 273;  // a list line's text, or its formatted line with '\n'
   static constexpr int kMaxDefines = 128;
 
-  platform::TextFile list;
+  platform::TextOutput list;
   int32_t location = 0;
   int32_t lineLength = 0;
   char chLine[kLineSize];
