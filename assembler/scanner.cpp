@@ -9,7 +9,8 @@ CTextScanner::~CTextScanner() { delete input; }
 // The token objects' own Scan is called directly: the class of the first
 // character has already told which one it is.
 CToken* CTextScanner::GetToken() {
-  SkipBlanksAndComments();
+  const char first = *input->cursor;
+  if (first == ' ' || first == '\t' || first == '/') SkipBlanksAndComments();
   switch (ClassOf(*input->cursor)) {
     case ccLetter:
     case ccHexLetter:

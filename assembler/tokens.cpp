@@ -222,21 +222,38 @@ void CNumberToken::Scan(CTextInBuffer* input) {
   kind = tkNumber;
 }
 
+namespace {
+
+// The run of digits (and hex letters) at the cursor: appended to the
+// token's text as far as it has room, counted in its length, and passed
+// in one step. Digits never end a line.
+const char* TakeDigits(CNumberToken& token, CTextInBuffer* input, int& count) {
+  const char* const start = input->cursor;
+  const char* p = start;
+  while (IsDigitCharacter(*p)) ++p;
+  count = static_cast<int>(p - start);
+  const int room = static_cast<int>(token.chText + kMaxTextLength - token.out);
+  const int copied = count < room ? count : room;
+  std::memcpy(token.out, start, static_cast<size_t>(copied));
+  token.out += copied;
+  token.length += count;
+  token.current = input->Skip(count);
+  return start;
+}
+
+}  // namespace
+
 void CNumberToken::ReadHex(CTextInBuffer* input, unsigned& working) {
   AppendTo(*this, current);  // the '0'
   current = input->NextChar();
   AppendTo(*this, current);  // the 'x' or 'X', as typed
   current = input->NextChar();
-  // Digits never end a line: the run is read straight from the line.
-  const char* const start = input->cursor;
-  const char* p = start;
-  while (IsDigitCharacter(*p)) {
-    AppendTo(*this, *p);
-    ++digitCount;
-    if (digitCount <= kMaxValueDigits) working = working * 16 + DigitValueOf(*p);
-    ++p;
-  }
-  current = input->Skip(static_cast<int>(p - start));
+  int count = 0;
+  const char* const digits = TakeDigits(*this, input, count);
+  // Only the first digits take part in the value.
+  const int valued = count < kMaxValueDigits ? count : kMaxValueDigits;
+  for (int i = 0; i < valued; ++i) working = working * 16 + DigitValueOf(digits[i]);
+  digitCount = count;
 }
 
 void CNumberToken::ReadDecimal(CTextInBuffer* input, unsigned& working) {
@@ -246,26 +263,16 @@ void CNumberToken::ReadDecimal(CTextInBuffer* input, unsigned& working) {
     negative = true;
     current = input->NextChar();
   }
-  char* const digits = out;
+  int count = 0;
+  const char* const digits = TakeDigits(*this, input, count);
+  // A hex letter anywhere in the literal makes the whole of it
+  // hexadecimal, from its first digit on.
+  const int valued = count < kMaxValueDigits ? count : kMaxValueDigits;
   bool hexadecimal = false;
-  const char* const start = input->cursor;
-  const char* p = start;
-  for (; IsDigitCharacter(*p); ++p) {
-    const char c = *p;
-    AppendTo(*this, c);
-    if (!hexadecimal && ClassOf(c) == ccHexLetter) {
-      // A hex letter makes the whole literal hexadecimal: value the digits
-      // read so far again in base 16.
-      hexadecimal = true;
-      working = 0;
-      const int valued = digitCount < kMaxValueDigits ? digitCount : kMaxValueDigits;
-      for (int i = 0; i < valued; ++i) working = working * 16 + DigitValueOf(digits[i]);
-    }
-    ++digitCount;
-    if (digitCount <= kMaxValueDigits)
-      working = working * (hexadecimal ? 16 : 10) + DigitValueOf(c);
-  }
-  current = input->Skip(static_cast<int>(p - start));
+  for (int i = 0; i < count && !hexadecimal; ++i) hexadecimal = digits[i] > '9';
+  const unsigned base = hexadecimal ? 16 : 10;
+  for (int i = 0; i < valued; ++i) working = working * base + DigitValueOf(digits[i]);
+  digitCount = count;
   if (negative) working = 0u - working;
 }
 
