@@ -172,15 +172,6 @@ int CWordToken::KeywordKind(const char* text, size_t textLength) {
 
 CNumberToken::CNumberToken() : current('\0'), out(chText), digitCount(0) { kind = tkNumber; }
 
-namespace {
-
-// Appends c to a number's text, keeping room for the terminator.
-void AppendTo(CNumberToken& token, char c) {
-  if (token.out < token.chText + kMaxTextLength) *token.out++ = c;
-  ++token.length;
-}
-
-}  // namespace
 
 void CNumberToken::Scan(CTextInBuffer* input) {
   current = *input->cursor;
@@ -190,22 +181,24 @@ void CNumberToken::Scan(CTextInBuffer* input) {
   kind = tkError;
   unsigned working = 0;
 
-  if (current == '0') {
-    const char behind = input->NextChar();
-    if (behind == 'x' || behind == 'X') {
-      current = input->PutBack();
-      ReadHex(input, working);
-    } else if (ClassOf(behind) == ccEndOfLine) {
-      // A lone 0 at the end of a line; its line end stays current.
-      AppendTo(*this, '0');
-      digitCount = 1;
-      current = behind;
-    } else {
-      current = input->PutBack();
-      ReadDecimal(input, working);
-    }
+  // The character behind the first is still in the line: the first is no
+  // line end.
+  const char first = current;
+  const char behind = input->cursor[1];
+  if (first == '0' && (behind == 'x' || behind == 'X')) {
+    ReadHex(input, working);
+  } else if (first == '0' && ClassOf(behind) == ccEndOfLine) {
+    // A lone 0 at the end of a line; its line end stays current.
+    *out++ = '0';
+    length = 1;
+    digitCount = 1;
+    current = input->Skip(1);
   } else {
     ReadDecimal(input, working);
+    // A leading 0 is read by looking at the character behind it and stepping
+    // back, and the step back does not undo the move onto a TAB: a TAB right
+    // behind the 0 ends up one tab stop further on.
+    if (first == '0' && behind == '\t') nColumn += 4;
   }
   *out = '\0';
   // A sign or 0x prefix without a digit behind it, or a literal that runs
@@ -224,56 +217,57 @@ void CNumberToken::Scan(CTextInBuffer* input) {
 
 namespace {
 
-// The run of digits (and hex letters) at the cursor: appended to the
-// token's text as far as it has room, counted in its length, and passed
-// in one step. Digits never end a line.
-const char* TakeDigits(CNumberToken& token, CTextInBuffer* input, int& count) {
-  const char* const start = input->cursor;
-  const char* p = start;
-  while (IsDigitCharacter(*p)) ++p;
-  count = static_cast<int>(p - start);
-  const int room = static_cast<int>(token.chText + kMaxTextLength - token.out);
-  const int copied = count < room ? count : room;
-  std::memcpy(token.out, start, static_cast<size_t>(copied));
-  token.out += copied;
-  token.length += count;
+// The literal from start to end becomes the token's text (as far as it has
+// room; a line, and so a literal, has at most 255 characters) and its
+// length, and the input moves behind it in one step: none of its
+// characters ends a line.
+void TakeLiteral(CNumberToken& token, CTextInBuffer* input, const char* start, const char* end) {
+  const int count = static_cast<int>(end - start);
+  const int copied = count < kMaxTextLength ? count : kMaxTextLength;
+  for (int i = 0; i < copied; ++i) token.chText[i] = start[i];
+  token.out = token.chText + copied;
+  token.length = count;
   token.current = input->Skip(count);
-  return start;
 }
 
 }  // namespace
 
+// 0x or 0X and the digits behind it; only the first 20 digits are valued.
 void CNumberToken::ReadHex(CTextInBuffer* input, unsigned& working) {
-  AppendTo(*this, current);  // the '0'
-  current = input->NextChar();
-  AppendTo(*this, current);  // the 'x' or 'X', as typed
-  current = input->NextChar();
+  const char* const start = input->cursor;
+  const char* p = start + 2;
+  unsigned v = 0;
   int count = 0;
-  const char* const digits = TakeDigits(*this, input, count);
-  // Only the first digits take part in the value.
-  const int valued = count < kMaxValueDigits ? count : kMaxValueDigits;
-  for (int i = 0; i < valued; ++i) working = working * 16 + DigitValueOf(digits[i]);
+  for (; IsDigitCharacter(*p); ++p)
+    if (++count <= kMaxValueDigits) v = v * 16 + DigitValueOf(*p);
+  working = v;
   digitCount = count;
+  TakeLiteral(*this, input, start, p);
 }
 
+// An optional '-' and the digits behind it. A hex letter anywhere among
+// them makes the whole literal hexadecimal, from its first digit on; only
+// the first 20 digits are valued.
 void CNumberToken::ReadDecimal(CTextInBuffer* input, unsigned& working) {
-  bool negative = false;
-  if (current == '-') {
-    AppendTo(*this, current);
-    negative = true;
-    current = input->NextChar();
-  }
+  const char* const start = input->cursor;
+  const bool negative = *start == '-';
+  const char* p = negative ? start + 1 : start;
+  unsigned decimal = 0;
+  unsigned hexadecimal = 0;
+  bool hexLetter = false;
   int count = 0;
-  const char* const digits = TakeDigits(*this, input, count);
-  // A hex letter anywhere in the literal makes the whole of it
-  // hexadecimal, from its first digit on.
-  const int valued = count < kMaxValueDigits ? count : kMaxValueDigits;
-  bool hexadecimal = false;
-  for (int i = 0; i < count && !hexadecimal; ++i) hexadecimal = digits[i] > '9';
-  const unsigned base = hexadecimal ? 16 : 10;
-  for (int i = 0; i < valued; ++i) working = working * base + DigitValueOf(digits[i]);
-  digitCount = count;
+  for (; IsDigitCharacter(*p); ++p) {
+    const unsigned digit = DigitValueOf(*p);
+    hexLetter |= *p > '9';
+    if (++count <= kMaxValueDigits) {
+      decimal = decimal * 10 + digit;
+      hexadecimal = hexadecimal * 16 + digit;
+    }
+  }
+  working = hexLetter ? hexadecimal : decimal;
   if (negative) working = 0u - working;
+  digitCount = count;
+  TakeLiteral(*this, input, start, p);
 }
 
 CEOLToken::CEOLToken() { kind = tkEndOfLine; }
