@@ -43,7 +43,7 @@ void CParse::WriteInstructionLine() {
   int* const kinds = operandKinds;
   CToken* const tokens = operandTokens;
   int count = 0;
-  CToken beyond;  // the first token past the slots of an overlong operand
+  CToken& beyond = operandBeyond;
 
   // An operand longer than its slots is reported once and gives no field.
   auto finishOperand = [&]() {

@@ -8,7 +8,7 @@
 #include "diagnostics.h"
 #include "number_text.h"
 #include "same_file.h"
-#include "text_file.h"
+#include "record_file.h"
 #include "text_input.h"
 #include "text_output.h"
 
@@ -61,14 +61,14 @@ const char* LabelText(const char* line) {
 }
 
 // The word of record address: its leading binary digits. A record that
-// cannot be read gives 0, and the failed stream gives 0 from then on.
-uint32_t ReadRecord(platform::TextFile& ucode, uint32_t address) {
-  char record[kRecordSize];
-  ucode.seekg(static_cast<long long>(address) * kRecordLength);
-  if (!platform::read_piece(ucode, record, sizeof record)) return 0;
+// cannot be read gives 0, and the failed file gives 0 from then on.
+uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
+  const char* record = nullptr;
+  const size_t size =
+      ucode.Read(static_cast<uint64_t>(address) * kRecordLength, kRecordSize - 1, &record);
   uint32_t word = 0;
-  for (const char* p = record; *p == '0' || *p == '1'; ++p)
-    word = (word << 1) | static_cast<uint32_t>(*p - '0');
+  for (size_t i = 0; i < size && (record[i] == '0' || record[i] == '1'); ++i)
+    word = (word << 1) | static_cast<uint32_t>(record[i] - '0');
   return word;
 }
 
@@ -124,7 +124,8 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   for (const char* output : kOutputNames)
     if (SameFile(ucodeFileName, output)) FatalError(-13);
 
-  platform::TextFile ucode(ucodeFileName, std::ios::in);
+  platform::RecordFile ucode;
+  ucode.Open(ucodeFileName);
   platform::TextOutput programLis;
   platform::TextOutput romcode;
   platform::TextOutput ramcode;
@@ -183,7 +184,7 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   crc = Crc16Step(Crc16Step(crc, 0), 0);
   WriteWordLine(romcode, static_cast<uint32_t>(crc));
 
-  ucode.close();
+  ucode.Close();
   CloseOutput(programLis, -4);
   CloseOutput(romcode, -13);
   CloseOutput(ramcode, -13);

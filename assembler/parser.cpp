@@ -121,6 +121,10 @@ void CParse::BuildGotoTable(CPreProcessor* preprocessor) {
         ExpectNext(tkQuote, 10, listScanner);
         break;
       case tkNumber:  // an instruction line: nothing for this pass
+        // An instruction line as the preprocessor writes it (a whole line
+        // that begins with its address) holds only tokens that raise no
+        // diagnostic: it is passed over without scanning them.
+        if (IsWrittenInstructionLine()) listScanner->SkipPlainRestOfLine();
         SkipToEndOfLine(listScanner);
         break;
       case tkColon:
@@ -180,4 +184,12 @@ void CParse::BindLabels(char (*run)[256], int count) {
     item.constant.valueKind = DataItem::kNumber;
     item.constant.value = token->value;
   }
+}
+
+// The current token, a number, is the address at the start of a whole list
+// line: "0x", the digits, and nothing in front of it.
+bool CParse::IsWrittenInstructionLine() const {
+  const CTextInBuffer* input = listScanner->input;
+  return input->wholeLine && input->chLine[0] == '0' && input->chLine[1] == 'x' &&
+         input->cursor - input->chLine == token->length;
 }

@@ -46,6 +46,7 @@ class CParse {
   void BuildGotoTable(CPreProcessor* preprocessor);
   void ReadLabels();
   void BindLabels(char (*run)[256], int count);
+  bool IsWrittenInstructionLine() const;
 
   // Format files.
   void ReadFormatFile(const char* fileName, CPreProcessor* preprocessor);
@@ -88,4 +89,5 @@ class CParse {
   // copies of its tokens.
   int operandKinds[kOperandSlots] = {};
   CToken operandTokens[kOperandSlots];
+  CToken operandBeyond;  // the first token past the slots of an overlong operand
 };

@@ -128,3 +128,32 @@ void CTextScanner::SkipBlanksAndComments() {
     if (*input->cursor == EndOfFileChar) SyntaxError(3, nullptr);
   }
 }
+
+namespace {
+
+struct PlainCharacters {
+  bool plain[256];
+  constexpr PlainCharacters() : plain() {
+    for (int c = 0; c < 256; ++c)
+      plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '_' || c == ' ' || c == '\t' || c == ',' || c == '"' || c == '+' || c == '|' ||
+                 c == '-';
+  }
+};
+constexpr PlainCharacters kPlain;
+
+}  // namespace
+
+bool CTextScanner::SkipPlainRestOfLine() {
+  char* p = input->cursor;
+  if (input->eolDelivered) return false;
+  int column = nColumn;
+  while (kPlain.plain[static_cast<unsigned char>(*p)]) {
+    ++p;
+    column = StepColumn(column, *p);
+  }
+  if (*p != '\0') return false;  // a CR, a NUL or a character of its own inside the line
+  input->cursor = p;
+  nColumn = column;
+  return true;
+}

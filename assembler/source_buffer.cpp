@@ -67,6 +67,8 @@ char CSourceBuffer::ReadLine() {
   } else {
     ++nLineNumber;
     const platform::TextInput::Line line = file.NextLine(kMaxLineLength);
+    wholeLine = !lastLineCut && line.end != platform::TextInput::kPiece;
+    lastLineCut = line.end == platform::TextInput::kPiece;
     chLine = line.text;
     cursor = chLine;
     std::memcpy(listBuffer.chPending, line.text, line.length + 1);

@@ -58,6 +58,13 @@ class CTextInBuffer {
   char* chLine;  // the current line, NUL-terminated inside the file's buffer
   char* cursor;  // the current character: in chLine, or the end-of-file line
   bool eolDelivered;
+  // The current line is a whole line of the file: it began at the start of
+  // a line and ended at its line end (or at the end of the file), and is no
+  // piece of a longer one.
+  bool wholeLine = false;
+
+ protected:
+  bool lastLineCut = false;  // the line read last was cut after 255 characters
 };
 
 class CSourceBuffer : public CTextInBuffer {
