@@ -99,91 +99,104 @@ void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, 
   } while (kind != tkEndOfFile);
 }
 
-void CCodeGen::AssembleCommand(NameNode* command) {
+// The fields of the command's list in declaration order, each resolved as
+// the word's assembly asks: a number, "opcode", a parameter of the command,
+// or a constant; a name that is none of them is reported at every use.
+const CommandPlan& CCodeGen::PlanOf(const NameNode* command) {
+  auto found = plans.find(command);
+  if (found != plans.end()) return found->second;
+  CommandPlan& plan = plans[command];
   const DataItem::CommandData& format = command->item.command;
-  if (format.parameterCount > 0)
-    ReadOperands(command);
+  if (format.parameters != nullptr) {
+    for (DataElement* element = format.parameters->head; element != nullptr; element = element->next) {
+      if (element->item.kind != DataItem::kParameter) continue;
+      CommandPlan::Parameter parameter{element, false, 0};
+      parameter.hasDefault = FindDefault(element->item.parameter.chName, parameter.defaultValue);
+      plan.parameters.push_back(parameter);
+    }
+  }
+  if (format.fields == nullptr) return plan;
+  for (const DataElement* element = format.fields->head; element != nullptr; element = element->next) {
+    if (element->item.kind != DataItem::kField) continue;
+    const DataItem::FieldData& field = element->item.field;
+    // shift + width is the bit just above the field.
+    const long long top = static_cast<long long>(field.shift) + field.width;
+    const uint32_t mask = FieldMask(top < 0 ? 0 : top > 32 ? 32 : static_cast<int>(top));
+    const unsigned shift = static_cast<unsigned>(field.shift) & 31u;
+
+    if (field.valueKind == DataItem::kNumber) {
+      plan.fixed += (static_cast<uint32_t>(field.value) << shift) & mask;
+      continue;
+    }
+    if (field.valueKind != DataItem::kName) continue;
+
+    if (std::strcmp(field.chName, "opcode") == 0) {
+      // The opcode is not masked: a narrow field passes its excess bits on.
+      plan.fixed += static_cast<uint32_t>(format.opcode) << shift;
+      continue;
+    }
+    const DataElement* parameter = format.parameterCount > 0 && format.parameters != nullptr
+                                       ? format.parameters->Find(field.chName)
+                                       : nullptr;
+    if (parameter != nullptr && parameter->item.kind == DataItem::kParameter) {
+      plan.parameterFields.push_back({&parameter->item.parameter.value, shift, mask});
+      continue;
+    }
+    int32_t value = 0;
+    if (FieldConstant(field.chName, value))
+      plan.fixed += (static_cast<uint32_t>(value) << shift) & mask;
+    else
+      plan.unknownFields.push_back(field.chName);
+  }
+  return plan;
+}
+
+void CCodeGen::AssembleCommand(NameNode* command) {
+  const CommandPlan& plan = PlanOf(command);
+  if (command->item.command.parameterCount > 0)
+    ReadOperands(command, plan);
   else
     SkipToEndOfLine();  // operands of a command without parameters are ignored
 
-  word = 0;
-  if (format.fields != nullptr) {
-    for (DataElement* element = format.fields->Next(); element != nullptr;
-         element = format.fields->Next()) {
-      if (element->item.kind != DataItem::kField) continue;
-      const DataItem::FieldData& field = element->item.field;
-      // shift + width is the bit just above the field.
-      const long long top = static_cast<long long>(field.shift) + field.width;
-      const uint32_t mask = FieldMask(top < 0 ? 0 : top > 32 ? 32 : static_cast<int>(top));
-      const unsigned shift = static_cast<unsigned>(field.shift) & 31u;
-
-      if (field.valueKind == DataItem::kNumber) {
-        word += (static_cast<uint32_t>(field.value) << shift) & mask;
-        continue;
-      }
-      if (field.valueKind != DataItem::kName) continue;
-
-      if (std::strcmp(field.chName, "opcode") == 0) {
-        // The opcode is not masked: a narrow field passes its excess bits on.
-        word += static_cast<uint32_t>(format.opcode) << shift;
-        continue;
-      }
-      const DataElement* parameter = format.parameterCount > 0 && format.parameters != nullptr
-                                         ? format.parameters->Find(field.chName)
-                                         : nullptr;
-      if (parameter != nullptr && parameter->item.kind == DataItem::kParameter) {
-        word += (static_cast<uint32_t>(parameter->item.parameter.value) << shift) & mask;
-        continue;
-      }
-      int32_t value = 0;
-      if (FieldConstant(field.chName, value))
-        word += (static_cast<uint32_t>(value) << shift) & mask;
-      else
-        SyntaxError(1, field.chName);
-    }
-    format.fields->cursor = format.fields->head;
-  }
+  word = plan.fixed;
+  for (const CommandPlan::ParameterField& field : plan.parameterFields)
+    word += (static_cast<uint32_t>(*field.value) << field.shift) & field.mask;
+  for (const char* name : plan.unknownFields) SyntaxError(1, name);
   WriteWordLine(word);
 }
 
-void CCodeGen::ReadOperands(NameNode* command) {
-  CDataList* parameters = command->item.command.parameters;
+void CCodeGen::ReadOperands(NameNode* command, const CommandPlan& plan) {
   const int parameterCount = command->item.command.parameterCount;
-  auto nextParameter = [parameters]() -> DataElement* {
-    if (parameters == nullptr) return nullptr;
-    for (DataElement* element = parameters->Next(); element != nullptr;
-         element = parameters->Next())
-      if (element->item.kind == DataItem::kParameter) return element;
-    return nullptr;
+  size_t next = 0;  // the parameters are taken in list order
+  auto nextParameter = [&plan, &next]() -> const CommandPlan::Parameter* {
+    return next < plan.parameters.size() ? &plan.parameters[next++] : nullptr;
   };
 
   int count = 0;
   for (;;) {
     NextToken();
     if (kind == tkNumber) {
-      DataElement* parameter = nextParameter();
+      const CommandPlan::Parameter* parameter = nextParameter();
       if (parameter == nullptr) continue;  // beyond the last parameter
-      parameter->item.parameter.value = token->value;
+      parameter->element->item.parameter.value = token->value;
       ++count;
     } else if (kind == tkComma) {
       const int columnAfterComma = nColumn;
-      DataElement* parameter = nextParameter();
+      const CommandPlan::Parameter* parameter = nextParameter();
       if (parameter == nullptr) continue;
       NextToken();
       if (kind == tkEndOfLine) {
-        DefaultParameter(parameter);
+        DefaultParameter(*parameter);
         ++count;
       } else if (kind == tkNumber) {
-        parameter->item.parameter.value = token->value;
+        parameter->element->item.parameter.value = token->value;
         ++count;
         nColumn = columnAfterComma;
       } else {
         SyntaxError(27, nullptr);
         // Reported once; the parameter takes its default or 0, never the
         // value of an earlier instruction.
-        int32_t value = 0;
-        FindDefault(parameter->item.parameter.chName, value);
-        parameter->item.parameter.value = value;
+        parameter->element->item.parameter.value = parameter->hasDefault ? parameter->defaultValue : 0;
       }
     } else if (kind == tkEndOfLine || kind == tkEndOfFile) {
       break;
@@ -194,17 +207,15 @@ void CCodeGen::ReadOperands(NameNode* command) {
 
   // Every parameter still without an operand is defaulted.
   if (count < parameterCount) {
-    DataElement* parameter = nextParameter();
+    const CommandPlan::Parameter* parameter = nextParameter();
     if (parameter == nullptr) SyntaxError(27, nullptr);
-    for (; parameter != nullptr; parameter = nextParameter()) DefaultParameter(parameter);
+    for (; parameter != nullptr; parameter = nextParameter()) DefaultParameter(*parameter);
   }
-  if (parameters != nullptr) parameters->cursor = parameters->head;
 }
 
-void CCodeGen::DefaultParameter(DataElement* parameter) {
-  int32_t value = 0;
-  if (!FindDefault(parameter->item.parameter.chName, value)) SyntaxError(27, nullptr);
-  parameter->item.parameter.value = value;
+void CCodeGen::DefaultParameter(const CommandPlan::Parameter& parameter) {
+  if (!parameter.hasDefault) SyntaxError(27, nullptr);
+  parameter.element->item.parameter.value = parameter.hasDefault ? parameter.defaultValue : 0;
 }
 
 // The default of a parameter: a constant of its name holding a number, or

@@ -7,10 +7,31 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "name_table.h"
 #include "scanner.h"
 #include "text_output.h"
+
+// What the format of one command comes to, worked out at its first use: the
+// tables do not change while the pass runs, only the parameters' values.
+struct CommandPlan {
+  struct Parameter {
+    DataElement* element;
+    bool hasDefault;  // a constant of its name gives it a default
+    int32_t defaultValue;
+  };
+  struct ParameterField {
+    const int32_t* value;  // the value of the parameter the field names
+    unsigned shift;
+    uint32_t mask;
+  };
+  std::vector<Parameter> parameters;  // in list order
+  uint32_t fixed = 0;                 // the sum of the number, opcode and constant fields
+  std::vector<ParameterField> parameterFields;
+  std::vector<const char*> unknownFields;  // names reported at every use, in field order
+};
 
 class CCodeGen {
  public:
@@ -34,8 +55,9 @@ class CCodeGen {
  private:
   void GenerateUcode(NameTable* constants, NameTable* commands, bool bFill);
   void AssembleCommand(NameNode* command);
-  void ReadOperands(NameNode* command);
-  void DefaultParameter(DataElement* parameter);
+  const CommandPlan& PlanOf(const NameNode* command);
+  void ReadOperands(NameNode* command, const CommandPlan& plan);
+  static void DefaultParameter(const CommandPlan::Parameter& parameter);
   bool FindDefault(const char* name, int32_t& value) const;
   bool FieldConstant(const char* name, int32_t& value) const;
   void ToBinary(uint32_t value);
@@ -58,4 +80,5 @@ class CCodeGen {
   int32_t address = 0;  // number of the next record: the records written so far
   bool bFill = true;
   char chUcodeFileName[256];
+  std::unordered_map<const NameNode*, CommandPlan> plans;
 };
