@@ -137,30 +137,34 @@ bool CParse::OperandTokenValue(const CToken& operand, int32_t& v) {
 void CParse::WriteChar(char c) { icode.Put(c); }
 
 // The fields are formatted by hand, byte for byte as " %.8d ", "%s " and
-// " 0x%.8x " would be: printf would cost more than the rest of the pass.
+// " 0x%.8x " would be, straight into the output's buffer: printf would cost
+// more than the rest of the pass.
 void CParse::WriteDecimal(int32_t number) {
-  char* end = chBuffer;
+  char* end = icode.Space(16);
   *end++ = ' ';
   end = PutDecimal(end, number, 8);
   *end++ = ' ';
-  icode.Write(chBuffer, static_cast<size_t>(end - chBuffer));
+  icode.Commit(end);
 }
 
 void CParse::WriteWord(const char* text, int length) {
-  const size_t textLength = strnlen(text, sizeof chBuffer - 2);  // room for the blank
-  std::memcpy(chBuffer, text, textLength);
-  chBuffer[textLength] = ' ';
+  // The text and a blank, at most as long as chBuffer holds them.
+  const size_t textLength = strnlen(text, sizeof chBuffer - 2);
   const int formatted = static_cast<int>(textLength) + 1;
   const int wanted = length + 1;
-  icode.Write(chBuffer, static_cast<size_t>(wanted < formatted ? wanted : formatted));
+  const size_t written = static_cast<size_t>(wanted < formatted ? wanted : formatted);
+  char* const out = icode.Space(sizeof chBuffer);
+  std::memcpy(out, text, textLength);
+  out[textLength] = ' ';
+  icode.Commit(out + written);
 }
 
 void CParse::WriteHex(uint32_t number) {
-  char* end = chBuffer;
+  char* end = icode.Space(16);
   *end++ = ' ';
   *end++ = '0';
   *end++ = 'x';
   end = PutHex(end, number, 8);
   *end++ = ' ';
-  icode.Write(chBuffer, static_cast<size_t>(end - chBuffer));
+  icode.Commit(end);
 }

@@ -6,11 +6,25 @@ CTextScanner::CTextScanner(CTextInBuffer* buffer) : input(buffer) { FillCharacte
 
 CTextScanner::~CTextScanner() { delete input; }
 
+namespace {
+
+// A blank, a TAB or a slash: a character that SkipBlanksAndComments passes.
+inline bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '/'; }
+
+}  // namespace
+
 // The token objects' own Scan is called directly: the class of the first
 // character has already told which one it is.
 CToken* CTextScanner::GetToken() {
+  // Most tokens stand behind no blank or behind one space: only longer
+  // runs and comments need the whole skip.
   const char first = *input->cursor;
-  if (first == ' ' || first == '\t' || first == '/') SkipBlanksAndComments();
+  if (first == ' ' && !IsSkipped(input->cursor[1])) {
+    ++input->cursor;
+    ++nColumn;
+  } else if (first == ' ' || first == '\t' || first == '/') {
+    SkipBlanksAndComments();
+  }
   switch (ClassOf(*input->cursor)) {
     case ccLetter:
     case ccHexLetter:
