@@ -66,6 +66,21 @@ uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
   const char* record = nullptr;
   const size_t size =
       ucode.Read(static_cast<uint64_t>(address) * kRecordLength, kRecordSize - 1, &record);
+  // A record as the code generator writes it: 32 digits, eight at a time.
+  // Each byte is '0' or '1', so its low bit is the digit, and one multiply
+  // gathers the eight bits, the first character the most significant.
+  if (size >= 32) {
+    uint32_t word = 0;
+    int i = 0;
+    for (; i < 32; i += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, record + i, sizeof eight);
+      if ((eight & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull) break;
+      word = (word << 8) |
+             static_cast<uint32_t>(((eight & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+    }
+    if (i == 32) return word;
+  }
   uint32_t word = 0;
   for (size_t i = 0; i < size && (record[i] == '0' || record[i] == '1'); ++i)
     word = (word << 1) | static_cast<uint32_t>(record[i] - '0');

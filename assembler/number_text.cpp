@@ -28,10 +28,14 @@ constexpr DigitPairs kPairs;
 char* PutHex(char* out, uint32_t value, int digits) {
   const int count = value == 0 ? 1 : (32 - __builtin_clz(value) + 3) / 4;
   for (; digits > count; --digits) *out++ = '0';
-  // The eight digits of value, of which the last count are written.
-  char all[8];
-  for (int i = 0; i < 4; ++i) std::memcpy(all + 2 * i, kPairs.hex[(value >> (24 - 8 * i)) & 0xFFu], 2);
-  std::memcpy(out, all + 8 - count, static_cast<size_t>(count));
+  // From the last digit back, two at a time.
+  char* at = out + count;
+  for (int left = count; left >= 2; left -= 2) {
+    at -= 2;
+    std::memcpy(at, kPairs.hex[value & 0xFFu], 2);
+    value >>= 8;
+  }
+  if (at != out) *out = kPairs.hex[value & 0xFu][1];
   return out + count;
 }
 

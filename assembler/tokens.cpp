@@ -232,17 +232,24 @@ void TakeLiteral(CNumberToken& token, CTextInBuffer* input, const char* start, c
 
 }  // namespace
 
+// The end of the run of digits (and hex letters) from p on.
+inline const char* EndOfDigits(const char* p) {
+  while (IsDigitCharacter(*p)) ++p;
+  return p;
+}
+
 // 0x or 0X and the digits behind it; only the first 20 digits are valued.
 void CNumberToken::ReadHex(CTextInBuffer* input, unsigned& working) {
   const char* const start = input->cursor;
-  const char* p = start + 2;
+  const char* const digits = start + 2;
+  const char* const end = EndOfDigits(digits);
+  const int count = static_cast<int>(end - digits);
+  const char* const valuedEnd = count <= kMaxValueDigits ? end : digits + kMaxValueDigits;
   unsigned v = 0;
-  int count = 0;
-  for (; IsDigitCharacter(*p); ++p)
-    if (++count <= kMaxValueDigits) v = v * 16 + DigitValueOf(*p);
+  for (const char* p = digits; p < valuedEnd; ++p) v = v * 16 + DigitValueOf(*p);
   working = v;
   digitCount = count;
-  TakeLiteral(*this, input, start, p);
+  TakeLiteral(*this, input, start, end);
 }
 
 // An optional '-' and the digits behind it. A hex letter anywhere among
@@ -251,23 +258,21 @@ void CNumberToken::ReadHex(CTextInBuffer* input, unsigned& working) {
 void CNumberToken::ReadDecimal(CTextInBuffer* input, unsigned& working) {
   const char* const start = input->cursor;
   const bool negative = *start == '-';
-  const char* p = negative ? start + 1 : start;
-  unsigned decimal = 0;
-  unsigned hexadecimal = 0;
+  const char* const digits = negative ? start + 1 : start;
+  const char* const end = EndOfDigits(digits);
+  const int count = static_cast<int>(end - digits);
+  const char* const valuedEnd = count <= kMaxValueDigits ? end : digits + kMaxValueDigits;
   bool hexLetter = false;
-  int count = 0;
-  for (; IsDigitCharacter(*p); ++p) {
-    const unsigned digit = DigitValueOf(*p);
-    hexLetter |= *p > '9';
-    if (++count <= kMaxValueDigits) {
-      decimal = decimal * 10 + digit;
-      hexadecimal = hexadecimal * 16 + digit;
-    }
+  for (const char* p = digits; p < end; ++p) hexLetter |= *p > '9';
+  unsigned v = 0;
+  if (hexLetter) {
+    for (const char* p = digits; p < valuedEnd; ++p) v = v * 16 + DigitValueOf(*p);
+  } else {
+    for (const char* p = digits; p < valuedEnd; ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
   }
-  working = hexLetter ? hexadecimal : decimal;
-  if (negative) working = 0u - working;
+  working = negative ? 0u - v : v;
   digitCount = count;
-  TakeLiteral(*this, input, start, p);
+  TakeLiteral(*this, input, start, end);
 }
 
 CEOLToken::CEOLToken() { kind = tkEndOfLine; }
