@@ -1,15 +1,14 @@
 #include "name_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "name_hash.h"
 
 DataItem::DataItem(int itemKind) : kind(itemKind) {
-  // The variants share one storage area; clearing each clears all of it.
-  std::memset(&constant, 0, sizeof constant);
-  std::memset(&parameter, 0, sizeof parameter);
-  std::memset(&field, 0, sizeof field);
-  std::memset(&command, 0, sizeof command);
+  // The variants share one storage area: clearing the largest clears all.
+  constexpr size_t kLargest = std::max({sizeof constant, sizeof parameter, sizeof field, sizeof command});
+  std::memset(static_cast<void*>(&constant), 0, kLargest);
 }
 
 DataItem::~DataItem() {

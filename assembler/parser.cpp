@@ -152,9 +152,11 @@ void CParse::ReadLabels() {
 
     if (ExpectNext(tkWord, 7, listScanner)) {
       char name[sizeof run[0]];
-      std::snprintf(name, sizeof name, "%s", token->chText);
+      const size_t length = strnlen(token->chText, sizeof name - 1);
+      std::memcpy(name, token->chText, length);
+      name[length] = '\0';
       if (!ExpectNext(tkColon, 7, listScanner)) break;
-      std::memcpy(run[count], name, sizeof name);
+      std::memcpy(run[count], name, length + 1);
       ++count;
       NextToken(listScanner);
       if (kind != tkEndOfLine) SyntaxError(7, nullptr);

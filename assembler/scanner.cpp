@@ -150,8 +150,7 @@ struct PlainCharacters {
   constexpr PlainCharacters() : plain() {
     for (int c = 0; c < 256; ++c)
       plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '_' || c == ' ' || c == '\t' || c == ',' || c == '"' || c == '+' || c == '|' ||
-                 c == '-';
+                 c == '_' || c == ' ' || c == ',' || c == '"' || c == '+' || c == '|' || c == '-';
   }
 };
 constexpr PlainCharacters kPlain;
@@ -159,15 +158,13 @@ constexpr PlainCharacters kPlain;
 }  // namespace
 
 bool CTextScanner::SkipPlainRestOfLine() {
-  char* p = input->cursor;
   if (input->eolDelivered) return false;
-  int column = nColumn;
-  while (kPlain.plain[static_cast<unsigned char>(*p)]) {
-    ++p;
-    column = StepColumn(column, *p);
-  }
-  if (*p != '\0') return false;  // a CR, a NUL or a character of its own inside the line
+  char* p = input->cursor;
+  while (kPlain.plain[static_cast<unsigned char>(*p)]) ++p;
+  // A CR, a NUL, a TAB or a character of its own inside the line: the
+  // tokens are read one by one.
+  if (*p != '\0') return false;
+  nColumn += static_cast<int>(p - input->cursor);  // no TAB among them
   input->cursor = p;
-  nColumn = column;
   return true;
 }

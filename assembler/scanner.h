@@ -34,7 +34,7 @@ class CTextScanner : public CScanner {
   virtual CToken* GetRestrictedToken();
   void SkipBlanksAndComments();
   // When the rest of the current line holds nothing but the characters of
-  // words, numbers, blanks, ',', '"', '+' and '|', moves to its line end at
+  // words, numbers, spaces, ',', '"', '+' and '|', moves to its line end at
   // once (the column counted as the steps would) and returns true; else
   // moves nothing. It gives no tokens, so it is only for text whose tokens
   // can raise no diagnostic.

@@ -52,6 +52,8 @@ char CTextInBuffer::PutBack() {
 
 CSourceBuffer::CSourceBuffer(const char* name, int readErrorCode)
     : CTextInBuffer(name, kSourceOpenCode, readErrorCode) {
+  static_assert(platform::TextInput::kPadding >= 16, "short tokens are copied as 16 bytes");
+  padded = true;
   ReadLine();
 }
 

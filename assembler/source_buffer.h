@@ -62,6 +62,9 @@ class CTextInBuffer {
   // a line and ended at its line end (or at the end of the file), and is no
   // piece of a longer one.
   bool wholeLine = false;
+  // Every line lies in a buffer with at least 16 readable bytes behind its
+  // end, so a scanner may copy a short token as a block of 16.
+  bool padded = false;
 
  protected:
   bool lastLineCut = false;  // the line read last was cut after 255 characters

@@ -19,17 +19,24 @@ const KeywordEntry KeywordTable[14] = {
 namespace {
 
 constexpr int kMaxTextLength = 255;     // chText holds 255 characters and the terminator
-constexpr int kMaxValueDigits = 20;  // digits beyond these are read but not valued
+constexpr int kMaxValueDigits = 20;
+// A text of up to this many characters is copied as a whole block of them:
+// a padded input has that many bytes readable behind any line.
+constexpr int kShortCopy = 16;  // digits beyond these are read but not valued
 constexpr int32_t kMaxLiteral = 0x0FFFFFFF;
 
 // Constant tables over all 256 byte values, so that the pointer loops
 // classify a character with one load and no range test.
+constexpr unsigned kWordCharacter = 1;
+constexpr unsigned kCapital = 2;
+
 struct ByteTables {
   bool word[256];   // classes 0, 1, 8 and 11: the characters of a word
+  unsigned char wordFlags[256];  // kWordCharacter for those, with kCapital for A to Z
   bool digit[256];  // classes 1 and 8: the digits of a number
   char lower[256];  // A to Z lower-cased, every other byte as it is
   unsigned char value[256];  // digit value of 0-9, a-f and A-F
-  constexpr ByteTables() : word(), digit(), lower(), value() {
+  constexpr ByteTables() : word(), wordFlags(), digit(), lower(), value() {
     for (int c = 0; c < 256; ++c) {
       lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
       const bool isDigit = c >= '0' && c <= '9';
@@ -37,13 +44,14 @@ struct ByteTables {
       const bool isLetter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
       digit[c] = isDigit || isHex;
       word[c] = isDigit || isLetter || c == '_';
+      wordFlags[c] = static_cast<unsigned char>((word[c] ? kWordCharacter : 0) |
+                                                (c >= 'A' && c <= 'Z' ? kCapital : 0));
       value[c] = static_cast<unsigned char>(isDigit ? c - '0' : isHex ? (c | 0x20) - 'a' + 10 : 0);
     }
   }
 };
 constexpr ByteTables kBytes;
 
-inline bool IsWordCharacter(char c) { return kBytes.word[static_cast<unsigned char>(c)]; }
 inline bool IsDigitCharacter(char c) { return kBytes.digit[static_cast<unsigned char>(c)]; }
 inline char LowerCase(char c) { return kBytes.lower[static_cast<unsigned char>(c)]; }
 inline unsigned DigitValueOf(char c) { return kBytes.value[static_cast<unsigned char>(c)]; }
@@ -121,13 +129,22 @@ void CWordToken::Scan(CTextInBuffer* input) {
     return;
   }
   // Letters, digits, hex letters and '_' never end a line: the word is
-  // copied, lower-cased, straight from the line.
+  // found, copied straight from the line, and lower-cased where it holds a
+  // capital letter.
   const char* const start = input->cursor;
-  int n = 0;
-  while (n < kMaxTextLength && IsWordCharacter(start[n])) {
-    chText[n] = LowerCase(start[n]);
-    ++n;
+  const char* p = start;
+  unsigned seen = 0;
+  while (const unsigned flags = kBytes.wordFlags[static_cast<unsigned char>(*p)]) {
+    seen |= flags;
+    ++p;
   }
+  const int n = p - start < kMaxTextLength ? static_cast<int>(p - start) : kMaxTextLength;
+  if (n <= kShortCopy && input->padded)
+    std::memcpy(chText, start, kShortCopy);  // the bytes behind the word are overwritten below
+  else
+    std::memcpy(chText, start, static_cast<size_t>(n));
+  if (seen & kCapital)
+    for (int i = 0; i < n; ++i) chText[i] = LowerCase(chText[i]);
   chText[n] = '\0';
   length = n;
   input->Skip(n);
@@ -224,7 +241,10 @@ namespace {
 void TakeLiteral(CNumberToken& token, CTextInBuffer* input, const char* start, const char* end) {
   const int count = static_cast<int>(end - start);
   const int copied = count < kMaxTextLength ? count : kMaxTextLength;
-  for (int i = 0; i < copied; ++i) token.chText[i] = start[i];
+  if (copied <= kShortCopy && input->padded)
+    std::memcpy(token.chText, start, kShortCopy);  // the bytes behind it are overwritten later
+  else
+    std::memcpy(token.chText, start, static_cast<size_t>(copied));
   token.out = token.chText + copied;
   token.length = count;
   token.current = input->Skip(count);

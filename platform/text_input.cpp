@@ -54,7 +54,7 @@ TextInput::Status TextInput::Load(const char* path) {
                         : kFirstCapacity;
   Status status = kLoaded;
   for (;;) {
-    char* grown = static_cast<char*>(std::realloc(data_, capacity + 1));
+    char* grown = static_cast<char*>(std::realloc(data_, capacity + 1 + kPadding));
     if (grown == nullptr) {
       status = kReadError;
       break;
@@ -76,7 +76,7 @@ TextInput::Status TextInput::Load(const char* path) {
     size_ = 0;
     return status;
   }
-  data_[size_] = '\0';
+  std::memset(data_ + size_, 0, 1 + kPadding);
   return kLoaded;
 }
 

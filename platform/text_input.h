@@ -36,6 +36,10 @@ class TextInput {
   // a directory; kReadError: a read failed before the end of the file.
   Status Load(const char* path);
 
+  // The buffer holds this many bytes behind the terminator of the file's
+  // last line: a reader may load a few bytes past the end of a line.
+  static constexpr size_t kPadding = 32;
+
   // The next line of at most maxLength characters. The text stays valid
   // until the next call; the buffer's terminator of the line replaces its
   // line end (or, for a piece, the character behind it until the next call).
