@@ -26,6 +26,10 @@ constexpr DigitPairs kPairs;
 }  // namespace
 
 char* PutHex(char* out, uint32_t value, int digits) {
+  if (digits == 8) {  // the common case: all eight digits
+    for (int i = 0; i < 4; ++i) std::memcpy(out + 2 * i, kPairs.hex[(value >> (24 - 8 * i)) & 0xFFu], 2);
+    return out + 8;
+  }
   const int count = value == 0 ? 1 : (32 - __builtin_clz(value) + 3) / 4;
   for (; digits > count; --digits) *out++ = '0';
   // From the last digit back, two at a time.

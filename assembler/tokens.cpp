@@ -28,33 +28,33 @@ constexpr int32_t kMaxLiteral = 0x0FFFFFFF;
 // Constant tables over all 256 byte values, so that the pointer loops
 // classify a character with one load and no range test.
 constexpr unsigned kWordCharacter = 1;
+constexpr unsigned char kNoDigit = 0xFF;
 constexpr unsigned kCapital = 2;
 
 struct ByteTables {
-  bool word[256];   // classes 0, 1, 8 and 11: the characters of a word
-  unsigned char wordFlags[256];  // kWordCharacter for those, with kCapital for A to Z
-  bool digit[256];  // classes 1 and 8: the digits of a number
+  // kWordCharacter for the characters of a word (classes 0, 1, 8 and 11),
+  // with kCapital for A to Z
+  unsigned char wordFlags[256];
   char lower[256];  // A to Z lower-cased, every other byte as it is
   unsigned char value[256];  // digit value of 0-9, a-f and A-F
-  constexpr ByteTables() : word(), wordFlags(), digit(), lower(), value() {
+  unsigned char digitValue[256];  // the same, and kNoDigit for every other byte
+  constexpr ByteTables() : wordFlags(), lower(), value(), digitValue() {
     for (int c = 0; c < 256; ++c) {
       lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
       const bool isDigit = c >= '0' && c <= '9';
       const bool isHex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
       const bool isLetter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-      digit[c] = isDigit || isHex;
-      word[c] = isDigit || isLetter || c == '_';
-      wordFlags[c] = static_cast<unsigned char>((word[c] ? kWordCharacter : 0) |
+      const bool inWord = isDigit || isLetter || c == '_';
+      wordFlags[c] = static_cast<unsigned char>((inWord ? kWordCharacter : 0) |
                                                 (c >= 'A' && c <= 'Z' ? kCapital : 0));
       value[c] = static_cast<unsigned char>(isDigit ? c - '0' : isHex ? (c | 0x20) - 'a' + 10 : 0);
+      digitValue[c] = isDigit || isHex ? value[c] : kNoDigit;
     }
   }
 };
 constexpr ByteTables kBytes;
 
-inline bool IsDigitCharacter(char c) { return kBytes.digit[static_cast<unsigned char>(c)]; }
 inline char LowerCase(char c) { return kBytes.lower[static_cast<unsigned char>(c)]; }
-inline unsigned DigitValueOf(char c) { return kBytes.value[static_cast<unsigned char>(c)]; }
 
 void SetClass(const char* characters, int cls) {
   for (const char* p = characters; *p != '\0'; ++p) CharClass[static_cast<unsigned char>(*p)] = cls;
@@ -252,24 +252,29 @@ void TakeLiteral(CNumberToken& token, CTextInBuffer* input, const char* start, c
 
 }  // namespace
 
-// The end of the run of digits (and hex letters) from p on.
-inline const char* EndOfDigits(const char* p) {
-  while (IsDigitCharacter(*p)) ++p;
-  return p;
+// The value of a run of digits (and hex letters) from p on in base 16, or
+// in base 10 when it holds no hex letter, as 32-bit arithmetic gives it;
+// end := the end of the run.
+template <unsigned Base>
+inline unsigned ValueOfDigits(const char* p, const char* end) {
+  unsigned v = 0;
+  for (; p < end; ++p) v = v * Base + kBytes.value[static_cast<unsigned char>(*p)];
+  return v;
 }
 
 // 0x or 0X and the digits behind it; only the first 20 digits are valued.
 void CNumberToken::ReadHex(CTextInBuffer* input, unsigned& working) {
   const char* const start = input->cursor;
   const char* const digits = start + 2;
-  const char* const end = EndOfDigits(digits);
-  const int count = static_cast<int>(end - digits);
-  const char* const valuedEnd = count <= kMaxValueDigits ? end : digits + kMaxValueDigits;
+  const char* p = digits;
   unsigned v = 0;
-  for (const char* p = digits; p < valuedEnd; ++p) v = v * 16 + DigitValueOf(*p);
+  for (unsigned d; (d = kBytes.digitValue[static_cast<unsigned char>(*p)]) != kNoDigit; ++p)
+    v = v * 16 + d;
+  const int count = static_cast<int>(p - digits);
+  if (count > kMaxValueDigits) v = ValueOfDigits<16>(digits, digits + kMaxValueDigits);
   working = v;
   digitCount = count;
-  TakeLiteral(*this, input, start, end);
+  TakeLiteral(*this, input, start, p);
 }
 
 // An optional '-' and the digits behind it. A hex letter anywhere among
@@ -279,20 +284,23 @@ void CNumberToken::ReadDecimal(CTextInBuffer* input, unsigned& working) {
   const char* const start = input->cursor;
   const bool negative = *start == '-';
   const char* const digits = negative ? start + 1 : start;
-  const char* const end = EndOfDigits(digits);
-  const int count = static_cast<int>(end - digits);
-  const char* const valuedEnd = count <= kMaxValueDigits ? end : digits + kMaxValueDigits;
+  const char* p = digits;
+  unsigned decimal = 0;
+  unsigned hexadecimal = 0;
   bool hexLetter = false;
-  for (const char* p = digits; p < end; ++p) hexLetter |= *p > '9';
-  unsigned v = 0;
-  if (hexLetter) {
-    for (const char* p = digits; p < valuedEnd; ++p) v = v * 16 + DigitValueOf(*p);
-  } else {
-    for (const char* p = digits; p < valuedEnd; ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
+  for (unsigned d; (d = kBytes.digitValue[static_cast<unsigned char>(*p)]) != kNoDigit; ++p) {
+    decimal = decimal * 10 + d;
+    hexadecimal = hexadecimal * 16 + d;
+    hexLetter |= d > 9;
   }
+  const int count = static_cast<int>(p - digits);
+  unsigned v = hexLetter ? hexadecimal : decimal;
+  if (count > kMaxValueDigits)
+    v = hexLetter ? ValueOfDigits<16>(digits, digits + kMaxValueDigits)
+                  : ValueOfDigits<10>(digits, digits + kMaxValueDigits);
   working = negative ? 0u - v : v;
   digitCount = count;
-  TakeLiteral(*this, input, start, end);
+  TakeLiteral(*this, input, start, p);
 }
 
 CEOLToken::CEOLToken() { kind = tkEndOfLine; }
