@@ -11,7 +11,7 @@ namespace platform {
 
 class TextOutput {
  public:
-  static constexpr size_t kBufferSize = 1 << 18;
+  static constexpr size_t kBufferSize = 1 << 16;
   // The most that one Space call may ask for.
   static constexpr size_t kMaxSpace = 1 << 12;
 
