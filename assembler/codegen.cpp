@@ -73,9 +73,9 @@ void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, 
     SkipEndOfLines();
     if (kind == tkNumber) {
       const int32_t lineAddress = token->value;
-      while (lineAddress > address) {
-        WriteFillerLine();
-        ++address;
+      if (lineAddress > address) {
+        WriteFillerLines(static_cast<uint32_t>(lineAddress - address));
+        address = lineAddress;
       }
       if (lineAddress < address) SyntaxError(34, nullptr);
       if (ExpectNext(tkNumber, 31)) nLineNumber = token->value;
@@ -268,10 +268,16 @@ void CCodeGen::WriteWordLine(uint32_t value) {
   WriteRecord();
 }
 
-void CCodeGen::WriteFillerLine() {
+void CCodeGen::WriteFillerLine() { WriteFillerLines(1); }
+
+// count filler records at once; the run ends at the first write that fails.
+void CCodeGen::WriteFillerLines(uint32_t count) {
   std::memset(chLine, bFill ? chFiller : '0', kRecordCharacters);
   chLine[kRecordCharacters] = '\n';
-  WriteRecord();
+  char record[kRecordCharacters + 2];
+  std::memcpy(record, chLine, kRecordCharacters);
+  platform::TextOutput::PutLineEnd(record + kRecordCharacters);
+  if (!ucode.WriteRepeated(record, sizeof record, count)) FatalError(-6);
 }
 
 // Once a write has failed (a full disk, a file size limit) the ucode file

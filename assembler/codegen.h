@@ -63,6 +63,7 @@ class CCodeGen {
   void ToBinary(uint32_t value);
   void WriteWordLine(uint32_t value);
   void WriteFillerLine();
+  void WriteFillerLines(uint32_t count);
   void WriteRecord();
   void NextToken();
   bool ExpectNext(int expectedKind, int errorNumber);

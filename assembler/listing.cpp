@@ -87,6 +87,34 @@ uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
   return word;
 }
 
+// Zero bytes change the CRC linearly: the state after n of them is M^n times
+// the state before, with M the effect of one zero byte as a 16 x 16 bit
+// matrix, which Crc16Step gives column by column; the power is taken by
+// squaring.
+struct BitMatrix {
+  uint16_t column[16];  // the image of bit i
+};
+
+uint16_t Apply(const BitMatrix& m, uint16_t v) {
+  uint16_t image = 0;
+  for (int i = 0; i < 16; ++i)
+    if ((v >> i) & 1u) image = static_cast<uint16_t>(image ^ m.column[i]);
+  return image;
+}
+
+int FeedZeroBytes(int crc, uint64_t count) {
+  BitMatrix power;
+  for (int i = 0; i < 16; ++i) power.column[i] = static_cast<uint16_t>(Crc16Step(1 << i, 0));
+  uint16_t state = static_cast<uint16_t>(crc);
+  for (; count != 0; count >>= 1) {
+    if (count & 1u) state = Apply(power, state);
+    BitMatrix squared;
+    for (int i = 0; i < 16; ++i) squared.column[i] = Apply(power, power.column[i]);
+    power = squared;
+  }
+  return state;
+}
+
 int FeedWord(int crc, uint32_t word) {
   for (int shift = 24; shift >= 0; shift -= 8)
     crc = Crc16Step(crc, static_cast<int>((word >> shift) & 0xFFu));
@@ -187,15 +215,14 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
               lastRamAddress > kLastQuietRamAddress ? "Warning!!" : "", lastAddress);
   std::fflush(stdout);
 
-  // Without any instruction, address 0 is free as well.
-  if (!anyInstruction) {
-    WriteWordLine(romcode, 0);
-    crc = FeedWord(crc, 0);
-  }
-  for (; lastAddress < kLastRomAddress; ++lastAddress) {
-    WriteWordLine(romcode, 0);
-    crc = FeedWord(crc, 0);
-  }
+  // Zero words up to 0x7FFE (without any instruction, address 0 is free as
+  // well), written and fed to the CRC all at once.
+  const uint32_t zeroWords =
+      (anyInstruction ? 0 : 1) + (lastAddress < kLastRomAddress ? kLastRomAddress - lastAddress : 0);
+  char zeroLine[10];
+  platform::TextOutput::PutLineEnd(PutHex(zeroLine, 0, 8));
+  romcode.WriteRepeated(zeroLine, sizeof zeroLine, zeroWords);
+  crc = FeedZeroBytes(crc, 4ull * zeroWords);
   crc = Crc16Step(Crc16Step(crc, 0), 0);
   WriteWordLine(romcode, static_cast<uint32_t>(crc));
 

@@ -65,4 +65,18 @@ void TextOutput::Write(const char* text, size_t length) {
   }
 }
 
+bool TextOutput::WriteRepeated(const char* bytes, size_t length, uint64_t count) {
+  while (count > 0 && !failed_) {
+    const uint64_t fit = (kBufferSize - used_) / length;
+    if (fit == 0) {
+      Flush();
+      continue;
+    }
+    const uint64_t take = fit < count ? fit : count;
+    for (uint64_t i = 0; i < take; ++i, used_ += length) std::memcpy(buffer_ + used_, bytes, length);
+    count -= take;
+  }
+  return !failed_;
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
@@ -42,6 +43,10 @@ class TextOutput {
     buffer_[used_++] = c;
   }
   void PutLineEnd() { Commit(PutLineEnd(Space(2))); }
+
+  // count copies of bytes[0..length) (at most kMaxSpace), taken as they are;
+  // stops early, with false, once a write has failed.
+  bool WriteRepeated(const char* bytes, size_t length, uint64_t count);
 
   // At least count (at most kMaxSpace) bytes to format into; Commit ends
   // what was formatted. Nothing in between is translated.
