@@ -72,8 +72,14 @@ bool TextOutput::WriteRepeated(const char* bytes, size_t length, uint64_t count)
       Flush();
       continue;
     }
+    // One copy, then the copies made so far doubled until there are take.
     const uint64_t take = fit < count ? fit : count;
-    for (uint64_t i = 0; i < take; ++i, used_ += length) std::memcpy(buffer_ + used_, bytes, length);
+    char* const start = buffer_ + used_;
+    const size_t total = static_cast<size_t>(take) * length;
+    std::memcpy(start, bytes, length);
+    for (size_t done = length; done < total; done *= 2)
+      std::memcpy(start + done, start, done < total - done ? done : total - done);
+    used_ += total;
     count -= take;
   }
   return !failed_;
