@@ -99,6 +99,7 @@ void CParse::SkipToEndOfLine(CTextScanner* scanner) {
 // --- First pass --------------------------------------------------------------
 
 void CParse::BuildGotoTable(CPreProcessor* preprocessor) {
+  listFromPreprocessor = preprocessor != nullptr && preprocessor->WroteListFile();
   listScanner = OpenScanner(chListFileName);
   pCurrentFileName = chSourceFileName;
   PrintProgress("Decoding %s, generating the Goto table.......", chSourceFileName);
@@ -121,7 +122,7 @@ void CParse::BuildGotoTable(CPreProcessor* preprocessor) {
         ExpectNext(tkQuote, 10, listScanner);
         break;
       case tkNumber:  // an instruction line: nothing for this pass
-        // An instruction line as the preprocessor writes it (a whole line
+        // An instruction line as the preprocessor wrote it (a whole line
         // that begins with its address) holds only tokens that raise no
         // diagnostic: it is passed over without scanning them.
         if (IsWrittenInstructionLine()) listScanner->SkipPlainRestOfLine();
@@ -188,10 +189,11 @@ void CParse::BindLabels(char (*run)[256], int count) {
   }
 }
 
-// The current token, a number, is the address at the start of a whole list
-// line: "0x", the digits, and nothing in front of it.
+// The current token, a number, is the address at the start of a whole line
+// of the list file that the preprocessor wrote: "0x", the digits, and
+// nothing in front of it.
 bool CParse::IsWrittenInstructionLine() const {
   const CTextInBuffer* input = listScanner->input;
-  return input->wholeLine && input->chLine[0] == '0' && input->chLine[1] == 'x' &&
+  return listFromPreprocessor && input->wholeLine && input->chLine[0] == '0' && input->chLine[1] == 'x' &&
          input->cursor - input->chLine == token->length;
 }

@@ -90,4 +90,6 @@ class CParse {
   int operandKinds[kOperandSlots] = {};
   CToken operandTokens[kOperandSlots];
   CToken operandBeyond;  // the first token past the slots of an overlong operand
+  // The list file is the one the preprocessor wrote in this run.
+  bool listFromPreprocessor = false;
 };

@@ -143,6 +143,7 @@ void CPreProcessor::Process() {
   // A list file that did not completely reach the disk would feed the later
   // passes a shortened program.
   if (!list.Close()) FatalError(-5);
+  listWritten = true;
 }
 
 void CPreProcessor::NextToken() {

@@ -22,6 +22,9 @@ class CPreProcessor {
   void AddDefine(const char* name);
   void Process();
   bool IsDefined(const char* name) const;
+  // Process has written the whole list file: its instruction lines hold
+  // only tokens that scan again without a diagnostic.
+  bool WroteListFile() const { return listWritten; }
 
  private:
   void NextToken();
@@ -63,4 +66,5 @@ class CPreProcessor {
   bool inOrg = false;
   bool addressable = true;
   bool isLabelLine = false;
+  bool listWritten = false;
 };

@@ -7,11 +7,33 @@
 
 namespace platform {
 
-TextOutput::TextOutput() : buffer_(new char[kBufferSize]) {}
+namespace {
+
+// Buffers of outputs that have gone, kept for the next ones: a run opens and
+// closes several outputs one after the other, and fresh memory for each
+// would cost a page fault per page.
+constexpr int kKeptBuffers = 4;
+char* keptBuffers[kKeptBuffers];
+int keptCount = 0;
+
+char* TakeBuffer() {
+  return keptCount > 0 ? keptBuffers[--keptCount] : new char[TextOutput::kBufferSize];
+}
+
+void GiveBack(char* buffer) {
+  if (keptCount < kKeptBuffers)
+    keptBuffers[keptCount++] = buffer;
+  else
+    delete[] buffer;
+}
+
+}  // namespace
+
+TextOutput::TextOutput() : buffer_(TakeBuffer()) {}
 
 TextOutput::~TextOutput() {
   Close();
-  delete[] buffer_;
+  GiveBack(buffer_);
 }
 
 bool TextOutput::Create(const char* path) {
