@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -31,15 +32,36 @@ ssize_t ReadFully(int fd, char* out, size_t count) {
 
 }  // namespace
 
-TextInput::~TextInput() { std::free(data_); }
+namespace {
+
+// The buffer of an input that has gone, kept for the next one: the passes
+// read their files one after the other, and fresh memory for each would
+// cost a page fault per page.
+char* spareBuffer = nullptr;
+size_t spareCapacity = 0;
+
+void KeepOrFree(char* buffer, size_t capacity) {
+  if (buffer == nullptr) return;
+  if (capacity > spareCapacity) std::swap(buffer, spareBuffer), std::swap(capacity, spareCapacity);
+  std::free(buffer);
+}
+
+}  // namespace
+
+TextInput::~TextInput() { KeepOrFree(data_, capacity_); }
 
 TextInput::Status TextInput::Load(const char* path) {
-  std::free(data_);
-  data_ = nullptr;
+  if (data_ == nullptr && spareBuffer != nullptr) {
+    data_ = spareBuffer;
+    capacity_ = spareCapacity;
+    spareBuffer = nullptr;
+    spareCapacity = 0;
+  }
   size_ = position_ = 0;
   cut_ = nullptr;
   atEnd_ = false;
 
+  if (data_ != nullptr) data_[0] = '\0';
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return kCannotOpen;
   struct stat info;
@@ -54,12 +76,15 @@ TextInput::Status TextInput::Load(const char* path) {
                         : kFirstCapacity;
   Status status = kLoaded;
   for (;;) {
-    char* grown = static_cast<char*>(std::realloc(data_, capacity + 1 + kPadding));
-    if (grown == nullptr) {
-      status = kReadError;
-      break;
+    if (capacity_ < capacity + 1 + kPadding) {
+      char* grown = static_cast<char*>(std::realloc(data_, capacity + 1 + kPadding));
+      if (grown == nullptr) {
+        status = kReadError;
+        break;
+      }
+      data_ = grown;
+      capacity_ = capacity + 1 + kPadding;
     }
-    data_ = grown;
     const ssize_t n = ReadFully(fd, data_ + size_, capacity - size_);
     if (n < 0) {
       status = kReadError;
@@ -71,9 +96,8 @@ TextInput::Status TextInput::Load(const char* path) {
   }
   ::close(fd);
   if (status != kLoaded) {
-    std::free(data_);
-    data_ = nullptr;
     size_ = 0;
+    if (data_ != nullptr) data_[0] = '\0';
     return status;
   }
   std::memset(data_ + size_, 0, 1 + kPadding);

@@ -49,7 +49,8 @@ class TextInput {
   bool AtEnd() const { return atEnd_; }
 
  private:
-  char* data_ = nullptr;  // the file's bytes and one terminator behind them
+  char* data_ = nullptr;  // the file's bytes, a terminator and the padding
+  size_t capacity_ = 0;   // bytes allocated at data_
   size_t size_ = 0;
   size_t position_ = 0;  // where the next line starts
   char* cut_ = nullptr;  // the character a piece's terminator covers, or null
