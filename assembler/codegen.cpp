@@ -5,11 +5,14 @@
 #include <initializer_list>
 #include <new>
 
+#include "constant_value.h"
 #include "diagnostics.h"
 #include "parser.h"
 #include "preprocessor.h"
 #include "run_settings.h"
+#include "run_files.h"
 #include "same_file.h"
+#include "ucforge_number_text.h"
 
 namespace {
 
@@ -20,13 +23,14 @@ constexpr int kRecordCharacters = 32;
 CCodeGen::CCodeGen(const char* name, const char* extension) {
   const size_t nameLength = std::strlen(name);
   const size_t extensionLength = std::strlen(extension);
-  if (nameLength + extensionLength >= sizeof chUcodeFileName) FatalError(-6);
+  if (nameLength + extensionLength >= sizeof chUcodeFileName) FatalError(fatalCreateIcodeFile);
   std::memcpy(chUcodeFileName, name, nameLength);
   std::memcpy(chUcodeFileName + nameLength, extension, extensionLength + 1);
   // An extension such as .meta would make the ucode file overwrite an input.
   for (const char* input : {chSourceFileName, chListFileName, chIcodeFileName})
-    if (SameFile(chUcodeFileName, input)) FatalError(-6);
-  if (!ucode.Create(chUcodeFileName)) FatalError(-6);
+    if (SameFile(chUcodeFileName, input)) FatalError(fatalCreateIcodeFile);
+  if (!CreateOutputFile(ucode, chUcodeFileName, OutputUse::kGuarded))
+    FatalError(fatalCreateIcodeFile);
 }
 
 CCodeGen::~CCodeGen() {
@@ -37,7 +41,7 @@ CCodeGen::~CCodeGen() {
 void CCodeGen::Generate(NameTable* constantTable, NameTable* commandTable, bool fill) {
   GenerateUcode(constantTable, commandTable, fill);
   // A ucode file that did not completely reach the disk is no success.
-  if (!ucode.Close()) FatalError(-6);
+  if (!ucode.Close()) FatalError(fatalCreateIcodeFile);
 }
 
 uint32_t CCodeGen::FieldMask(int n) {
@@ -48,11 +52,11 @@ uint32_t CCodeGen::FieldMask(int n) {
 
 void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, bool fill) {
   address = 0;
-  CSourceBuffer* input = new CSourceBuffer(chIcodeFileName);
+  CSourceBuffer* input = new CSourceBuffer(chIcodeFileName, InputKind::kIcodeFile);
   scanner = new (std::nothrow) CTextScanner(input);
   if (scanner == nullptr) {
     delete input;
-    FatalError(-7);
+    FatalError(fatalSystemError);
   }
 
   pCurrentFileName = chSourceFileName;
@@ -62,8 +66,8 @@ void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, 
                     "Decoding  %s , generating the ucode file.......", chSourceFileName);
   if (length >= 0) listBuffer.WriteLine();
 
-  if (constantTable == nullptr) FatalError(-8);
-  if (commandTable == nullptr) FatalError(-9);
+  if (constantTable == nullptr) FatalError(fatalConstantTable);
+  if (commandTable == nullptr) FatalError(fatalCommandTable);
   constants = constantTable;
   commands = commandTable;
   bFill = fill;
@@ -77,8 +81,8 @@ void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, 
         WriteFillerLines(static_cast<uint32_t>(lineAddress - address));
         address = lineAddress;
       }
-      if (lineAddress < address) SyntaxError(34, nullptr);
-      if (ExpectNext(tkNumber, 31)) nLineNumber = token->value;
+      if (lineAddress < address) SyntaxError(errFileSizeExceeded, nullptr);
+      if (ExpectNext(tkNumber, errIncorrectIcodeFile)) nLineNumber = token->value;
       NextToken();
       if (kind == tkWord) {
         NameNode* command = commands->Lookup(token->chText);
@@ -86,15 +90,15 @@ void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, 
           AssembleCommand(command);
           ++address;
         } else {
-          SyntaxError(26, token->chText);
+          SyntaxError(errUnrecognizableCommand, token->chText);
           SkipToEndOfLine();
         }
       } else {
-        SyntaxError(9, nullptr);
+        SyntaxError(errMissingCommand, nullptr);
         SkipToEndOfLine();
       }
     } else if (kind != tkEndOfFile) {
-      SyntaxError(31, nullptr);
+      SyntaxError(errIncorrectIcodeFile, nullptr);
     }
   } while (kind != tkEndOfFile);
 }
@@ -111,7 +115,8 @@ const CommandPlan& CCodeGen::PlanOf(const NameNode* command) {
     for (DataElement* element = format.parameters->head; element != nullptr; element = element->next) {
       if (element->item.kind != DataItem::kParameter) continue;
       CommandPlan::Parameter parameter{element, false, 0};
-      parameter.hasDefault = FindDefault(element->item.parameter.chName, parameter.defaultValue);
+      parameter.hasDefault = ConstantValue(*constants, element->item.parameter.chName,
+                                           UnsetConstant::kMissing, parameter.defaultValue);
       plan.parameters.push_back(parameter);
     }
   }
@@ -143,7 +148,7 @@ const CommandPlan& CCodeGen::PlanOf(const NameNode* command) {
       continue;
     }
     int32_t value = 0;
-    if (FieldConstant(field.chName, value))
+    if (ConstantValue(*constants, field.chName, UnsetConstant::kZero, value))
       plan.fixed += (static_cast<uint32_t>(value) << shift) & mask;
     else
       plan.unknownFields.push_back(field.chName);
@@ -161,7 +166,7 @@ void CCodeGen::AssembleCommand(NameNode* command) {
   word = plan.fixed;
   for (const CommandPlan::ParameterField& field : plan.parameterFields)
     word += (static_cast<uint32_t>(*field.value) << field.shift) & field.mask;
-  for (const char* name : plan.unknownFields) SyntaxError(1, name);
+  for (const char* name : plan.unknownFields) SyntaxError(errUnrecognizableInput, name);
   WriteWordLine(word);
 }
 
@@ -193,7 +198,7 @@ void CCodeGen::ReadOperands(NameNode* command, const CommandPlan& plan) {
         ++count;
         nColumn = columnAfterComma;
       } else {
-        SyntaxError(27, nullptr);
+        SyntaxError(errMissingParameter, nullptr);
         // Reported once; the parameter takes its default or 0, never the
         // value of an earlier instruction.
         parameter->element->item.parameter.value = parameter->hasDefault ? parameter->defaultValue : 0;
@@ -201,65 +206,36 @@ void CCodeGen::ReadOperands(NameNode* command, const CommandPlan& plan) {
     } else if (kind == tkEndOfLine || kind == tkEndOfFile) {
       break;
     } else {
-      SyntaxError(30, token->chText);
+      SyntaxError(errUnrecognizableLabelOrConstant, token->chText);
     }
   }
 
   // Every parameter still without an operand is defaulted.
   if (count < parameterCount) {
     const CommandPlan::Parameter* parameter = nextParameter();
-    if (parameter == nullptr) SyntaxError(27, nullptr);
+    if (parameter == nullptr) SyntaxError(errMissingParameter, nullptr);
     for (; parameter != nullptr; parameter = nextParameter()) DefaultParameter(*parameter);
   }
 }
 
 void CCodeGen::DefaultParameter(const CommandPlan::Parameter& parameter) {
-  if (!parameter.hasDefault) SyntaxError(27, nullptr);
+  if (!parameter.hasDefault) SyntaxError(errMissingParameter, nullptr);
   parameter.element->item.parameter.value = parameter.hasDefault ? parameter.defaultValue : 0;
 }
 
-// The default of a parameter: a constant of its name holding a number, or
-// naming (one level deep) a constant that is no alias itself.
-bool CCodeGen::FindDefault(const char* name, int32_t& value) const {
-  const NameNode* constant = constants->Lookup(name);
-  if (constant == nullptr || constant->item.kind != DataItem::kValue) return false;
-  if (constant->item.constant.valueKind == DataItem::kNumber) {
-    value = constant->item.constant.value;
-    return true;
-  }
-  if (constant->item.constant.valueKind != DataItem::kName) return false;
-  const NameNode* target = constants->Lookup(constant->item.constant.chAlias);
-  if (target == nullptr || target->item.kind != DataItem::kValue ||
-      target->item.constant.valueKind == DataItem::kName)
-    return false;
-  value = target->item.constant.value;
-  return true;
-}
-
-// The value of a constant that a field names; an alias stands for the
-// constant it names, one level deep.
-bool CCodeGen::FieldConstant(const char* name, int32_t& value) const {
-  const NameNode* constant = constants->Lookup(name);
-  if (constant == nullptr || constant->item.kind != DataItem::kValue) return false;
-  if (constant->item.constant.valueKind == DataItem::kName) {
-    constant = constants->Lookup(constant->item.constant.chAlias);
-    if (constant == nullptr || constant->item.kind != DataItem::kValue ||
-        constant->item.constant.valueKind == DataItem::kName)
-      return false;
-  }
-  value = constant->item.constant.value;
-  return true;
-}
-
-// Four binary digits at a time, from a table of the sixteen nibbles.
+// Four binary digits at a time, from a table of the sixteen nibbles made of
+// the digit table's characters.
 void CCodeGen::ToBinary(uint32_t value) {
-  static constexpr char kNibbles[16][4] = {
-      {'0', '0', '0', '0'}, {'0', '0', '0', '1'}, {'0', '0', '1', '0'}, {'0', '0', '1', '1'},
-      {'0', '1', '0', '0'}, {'0', '1', '0', '1'}, {'0', '1', '1', '0'}, {'0', '1', '1', '1'},
-      {'1', '0', '0', '0'}, {'1', '0', '0', '1'}, {'1', '0', '1', '0'}, {'1', '0', '1', '1'},
-      {'1', '1', '0', '0'}, {'1', '1', '0', '1'}, {'1', '1', '1', '0'}, {'1', '1', '1', '1'},
+  struct Nibbles {
+    char digits[16][4];
+    constexpr Nibbles() : digits() {
+      for (int n = 0; n < 16; ++n)
+        for (int bit = 0; bit < 4; ++bit) digits[n][bit] = kDigitCharacters[(n >> (3 - bit)) & 1];
+    }
   };
-  for (int i = 0; i < 8; ++i) std::memcpy(chLine + 4 * i, kNibbles[(value >> (28 - 4 * i)) & 0xFu], 4);
+  static constexpr Nibbles kNibbles;
+  for (int i = 0; i < 8; ++i)
+    std::memcpy(chLine + 4 * i, kNibbles.digits[(value >> (28 - 4 * i)) & 0xFu], 4);
   chLine[kRecordCharacters] = '\n';
 }
 
@@ -277,7 +253,7 @@ void CCodeGen::WriteFillerLines(uint32_t count) {
   char record[kRecordCharacters + 2];
   std::memcpy(record, chLine, kRecordCharacters);
   platform::TextOutput::PutLineEnd(record + kRecordCharacters);
-  if (!ucode.WriteRepeated(record, sizeof record, count)) FatalError(-6);
+  if (!ucode.WriteRepeated(record, sizeof record, count)) FatalError(fatalCreateIcodeFile);
 }
 
 // Once a write has failed (a full disk, a file size limit) the ucode file
@@ -287,7 +263,7 @@ void CCodeGen::WriteRecord() {
   char* out = ucode.Space(kRecordCharacters + 2);
   std::memcpy(out, chLine, kRecordCharacters);
   ucode.Commit(platform::TextOutput::PutLineEnd(out + kRecordCharacters));
-  if (!ucode.good()) FatalError(-6);
+  if (!ucode.good()) FatalError(fatalCreateIcodeFile);
 }
 
 void CCodeGen::NextToken() {
@@ -295,7 +271,7 @@ void CCodeGen::NextToken() {
   kind = token->kind;
 }
 
-bool CCodeGen::ExpectNext(int expectedKind, int errorNumber) {
+bool CCodeGen::ExpectNext(int expectedKind, ErrorNumber errorNumber) {
   NextToken();
   if (kind == expectedKind) return true;
   SyntaxError(errorNumber, nullptr);
@@ -306,10 +282,10 @@ void CCodeGen::SkipEndOfLines() {
   while (kind == tkEndOfLine) NextToken();
 }
 
-// Stops at the end of the file as well, which files written by the parser
-// never reach inside a line.
+// The current token comes first: standing on the line end already, the
+// skip reads nothing, so the next line is never swallowed. Stops at the end
+// of the file as well, which files written by the parser never reach inside
+// a line.
 void CCodeGen::SkipToEndOfLine() {
-  do {
-    NextToken();
-  } while (kind != tkEndOfLine && kind != tkEndOfFile);
+  while (kind != tkEndOfLine && kind != tkEndOfFile) NextToken();
 }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "diagnostics.h"
 #include "name_table.h"
 #include "scanner.h"
 #include "text_output.h"
@@ -58,15 +59,13 @@ class CCodeGen {
   const CommandPlan& PlanOf(const NameNode* command);
   void ReadOperands(NameNode* command, const CommandPlan& plan);
   static void DefaultParameter(const CommandPlan::Parameter& parameter);
-  bool FindDefault(const char* name, int32_t& value) const;
-  bool FieldConstant(const char* name, int32_t& value) const;
   void ToBinary(uint32_t value);
   void WriteWordLine(uint32_t value);
   void WriteFillerLine();
   void WriteFillerLines(uint32_t count);
   void WriteRecord();
   void NextToken();
-  bool ExpectNext(int expectedKind, int errorNumber);
+  bool ExpectNext(int expectedKind, ErrorNumber errorNumber);
   void SkipEndOfLines();
   void SkipToEndOfLine();
 

@@ -6,11 +6,12 @@
 
 #include "crc16.h"
 #include "diagnostics.h"
-#include "number_text.h"
+#include "run_files.h"
 #include "same_file.h"
 #include "record_file.h"
 #include "text_input.h"
 #include "text_output.h"
+#include "ucforge_number_text.h"
 
 namespace {
 
@@ -32,17 +33,9 @@ void OrgTest(const char* line, bool& ramSection) {
 
 uint32_t HexNumber(const char* text) {
   uint32_t value = 0;
-  for (;; ++text) {
-    const char c = *text;
-    if (c >= '0' && c <= '9')
-      value = value * 16 + static_cast<uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f')
-      value = value * 16 + static_cast<uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-      value = value * 16 + static_cast<uint32_t>(c - 'A' + 10);
-    else
-      return value;
-  }
+  for (int digit; (digit = DigitValueOf(*text)) >= 0; ++text)
+    value = value * 16 + static_cast<uint32_t>(digit);
+  return value;
 }
 
 // Instruction line: "0x<address> <line number> <text>".
@@ -61,11 +54,13 @@ const char* LabelText(const char* line) {
 }
 
 // The word of record address: its leading binary digits. A record that
-// cannot be read gives 0, and the failed file gives 0 from then on.
+// beyond the end of the file gives 0, and the failed file gives 0 from
+// then on; a failed read ends the run.
 uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
   const char* record = nullptr;
   const size_t size =
       ucode.Read(static_cast<uint64_t>(address) * kRecordLength, kRecordSize - 1, &record);
+  if (ucode.read_failed()) FatalError(fatalSystemError);
   // A record as the code generator writes it: 32 digits, eight at a time.
   // Each byte is '0' or '1', so its low bit is the digit, and one multiply
   // gathers the eight bits, the first character the most significant.
@@ -83,7 +78,7 @@ uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
   }
   uint32_t word = 0;
   for (size_t i = 0; i < size && (record[i] == '0' || record[i] == '1'); ++i)
-    word = (word << 1) | static_cast<uint32_t>(record[i] - '0');
+    word = (word << 1) | static_cast<uint32_t>(DigitValueOf(record[i]));
   return word;
 }
 
@@ -147,11 +142,11 @@ void WriteTextLine(platform::TextOutput& out, const char* text) {
   out.Commit(platform::TextOutput::PutLineEnd(end + length));
 }
 
-void CreateOutput(platform::TextOutput& file, const char* name, int fatalCode) {
-  if (!file.Create(name)) FatalError(fatalCode);
+void CreateOutput(platform::TextOutput& file, const char* name, FatalCode fatalCode) {
+  if (!CreateOutputFile(file, name, OutputUse::kFinal)) FatalError(fatalCode);
 }
 
-void CloseOutput(platform::TextOutput& file, int fatalCode) {
+void CloseOutput(platform::TextOutput& file, FatalCode fatalCode) {
   if (!file.Close()) FatalError(fatalCode);
 }
 
@@ -159,22 +154,27 @@ void CloseOutput(platform::TextOutput& file, int fatalCode) {
 
 void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   platform::TextInput list;
-  const bool listRead = list.Load(listFileName) == platform::TextInput::kLoaded;
+  const platform::TextInput::Status listStatus = list.Load(listFileName);
+  const bool listRead = listStatus == platform::TextInput::kLoaded;
   std::printf("file %s\n", ucodeFileName);
   std::fflush(stdout);
 
   // Writing an output would destroy the ucode file before it is read.
   for (const char* output : kOutputNames)
-    if (SameFile(ucodeFileName, output)) FatalError(-13);
+    if (SameFile(ucodeFileName, output)) FatalError(fatalCreateBinFile);
 
   platform::RecordFile ucode;
   ucode.Open(ucodeFileName);
+  // The outputs must not be written over the two files read here.
+  if (listStatus == platform::TextInput::kLoaded) RecordReadBack(list.identity(), listFileName);
+  if (ucode.is_open()) RecordReadBack(ucode.identity(), ucodeFileName);
   platform::TextOutput programLis;
   platform::TextOutput romcode;
   platform::TextOutput ramcode;
-  CreateOutput(programLis, "program.lis", -4);
-  CreateOutput(romcode, "romcode.rom", -13);
-  CreateOutput(ramcode, "ramcode.rom", -13);
+  CreateOutput(programLis, "program.lis", fatalCreateListFile);
+  CreateOutput(romcode, "romcode.rom", fatalCreateBinFile);
+  CreateOutput(ramcode, "ramcode.rom", fatalCreateBinFile);
+  if (listStatus == platform::TextInput::kReadError) FatalError(fatalOpenListFile);
 
   int crc = 0xFFFF;
   bool ramSection = false;
@@ -227,7 +227,7 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   WriteWordLine(romcode, static_cast<uint32_t>(crc));
 
   ucode.Close();
-  CloseOutput(programLis, -4);
-  CloseOutput(romcode, -13);
-  CloseOutput(ramcode, -13);
+  CloseOutput(programLis, fatalCreateListFile);
+  CloseOutput(romcode, fatalCreateBinFile);
+  CloseOutput(ramcode, fatalCreateBinFile);
 }

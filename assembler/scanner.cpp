@@ -139,7 +139,7 @@ void CTextScanner::SkipBlanksAndComments() {
       nColumn = column;
     }
     // Any other character: the slash alone is dropped.
-    if (*input->cursor == EndOfFileChar) SyntaxError(3, nullptr);
+    if (*input->cursor == EndOfFileChar) SyntaxError(errUnexpectedEndOfFile, nullptr);
   }
 }
 

@@ -4,11 +4,25 @@
 #include <cstring>
 
 #include "diagnostics.h"
+#include "run_files.h"
 
 namespace {
 
-constexpr int kSourceOpenCode = -2;
 constexpr size_t kMaxLineLength = 255;
+
+FatalCode ReadErrorCode(InputKind kind) {
+  switch (kind) {
+    case InputKind::kFormatFile:
+      return fatalOpenFormatFile;
+    case InputKind::kListFile:
+      return fatalOpenListFile;
+    case InputKind::kIcodeFile:
+      return fatalSystemError;
+    case InputKind::kSource:
+      break;
+  }
+  return fatalOpenSourceFile;
+}
 
 // The current line once the file is exhausted. Only read, never written.
 char endOfFileLine[] = {EndOfFileChar, '\0'};
@@ -17,19 +31,21 @@ char noLine[] = {'\0'};
 
 }  // namespace
 
-CTextInBuffer::CTextInBuffer(const char* name, int errorCode, int readErrorCode)
+CTextInBuffer::CTextInBuffer(const char* name, FatalCode errorCode, FatalCode readErrorCode)
     : fileName(nullptr), chLine(noLine), cursor(noLine), eolDelivered(false) {
-  // The name is copied only once the file is read: a run that ends here
-  // leaves nothing allocated behind.
+  // For reading only: the file must exist, is never created, and a file
+  // that cannot be written (read-only, a pipe) is read all the same. The
+  // name is copied only once the file is read: a run that ends here leaves
+  // nothing allocated behind.
   const platform::TextInput::Status status = file.Load(name);
   if (status == platform::TextInput::kCannotOpen) {
-    if (errorCode != kSourceOpenCode) FatalError(errorCode);
+    if (errorCode != fatalOpenSourceFile) FatalError(errorCode);
     std::fprintf(stderr,
                  "*** Fatal Translator error:can not find file or this file is opened by other "
                  "editor :  %s\n",
                  name);
     std::fflush(stderr);
-    EndProgram(kSourceOpenCode);
+    EndProgram(fatalOpenSourceFile);
   }
   if (status == platform::TextInput::kReadError) FatalError(readErrorCode);
   const size_t size = std::strlen(name) + 1;
@@ -50,8 +66,13 @@ char CTextInBuffer::PutBack() {
   return *cursor;
 }
 
-CSourceBuffer::CSourceBuffer(const char* name, int readErrorCode)
-    : CTextInBuffer(name, kSourceOpenCode, readErrorCode) {
+CSourceBuffer::CSourceBuffer(const char* name, InputKind kind)
+    : CTextInBuffer(name, fatalOpenSourceFile, ReadErrorCode(kind)) {
+  if (kind == InputKind::kListFile || kind == InputKind::kIcodeFile) {
+    RecordReadBack(file.identity(), name);
+  } else if (!CheckInputFile(file.identity(), name)) {
+    FatalError(ReadErrorCode(kind));
+  }
   static_assert(platform::TextInput::kPadding >= 16, "short tokens are copied as 16 bytes");
   padded = true;
   ReadLine();

@@ -4,6 +4,7 @@
 // is loaded, and the end of the file is the character EndOfFileChar.
 #pragma once
 
+#include "diagnostics.h"
 #include "text_input.h"
 
 extern int nColumn;
@@ -15,8 +16,8 @@ class CTextInBuffer {
   // Reads fileName whole; when it cannot be opened, ends the program (code
   // -2: the "can not find file" message and exit -2; any other code:
   // FatalError(code)); when it cannot be read, FatalError(readErrorCode).
-  CTextInBuffer(const char* fileName, int errorCode, int readErrorCode);
-  CTextInBuffer(const char* fileName, int errorCode)
+  CTextInBuffer(const char* fileName, FatalCode errorCode, FatalCode readErrorCode);
+  CTextInBuffer(const char* fileName, FatalCode errorCode)
       : CTextInBuffer(fileName, errorCode, errorCode) {}
   virtual char ReadLine() = 0;
   virtual ~CTextInBuffer();
@@ -70,11 +71,18 @@ class CTextInBuffer {
   bool lastLineCut = false;  // the line read last was cut after 255 characters
 };
 
+// What a buffer reads. A read error ends the run with the fatal code of
+// the kind: -2 the source, -3 a format file, -5 the list file, -7 the
+// intermediate code file. The source and a format file that are an output
+// of the run end it with the same code when they are opened; the list and
+// intermediate code files are outputs of the run read back.
+enum class InputKind { kSource, kFormatFile, kListFile, kIcodeFile };
+
 class CSourceBuffer : public CTextInBuffer {
  public:
-  // Reads the file (code -2 when it cannot be opened; readErrorCode when it
-  // cannot be read) and loads its first line.
-  explicit CSourceBuffer(const char* fileName, int readErrorCode = -2);
+  // Reads the file (code -2 when it cannot be opened, the kind's code when
+  // it cannot be read) and loads its first line.
+  explicit CSourceBuffer(const char* fileName, InputKind kind = InputKind::kSource);
   char ReadLine() override;
   ~CSourceBuffer() override;
 };

@@ -5,9 +5,7 @@
 
 #include "diagnostics.h"
 #include "source_buffer.h"
-
-int CharClass[128];
-int HexDigitValue[128];
+#include "ucforge_number_text.h"
 
 const KeywordEntry KeywordTable[14] = {
     {"org", tkOrg},     {"end", tkEnd},       {"format", tkFormat},   {"default", tkDefault},
@@ -28,7 +26,6 @@ constexpr int32_t kMaxLiteral = 0x0FFFFFFF;
 // Constant tables over all 256 byte values, so that the pointer loops
 // classify a character with one load and no range test.
 constexpr unsigned kWordCharacter = 1;
-constexpr unsigned char kNoDigit = 0xFF;
 constexpr unsigned kCapital = 2;
 
 struct ByteTables {
@@ -36,19 +33,14 @@ struct ByteTables {
   // with kCapital for A to Z
   unsigned char wordFlags[256];
   char lower[256];  // A to Z lower-cased, every other byte as it is
-  unsigned char value[256];  // digit value of 0-9, a-f and A-F
-  unsigned char digitValue[256];  // the same, and kNoDigit for every other byte
-  constexpr ByteTables() : wordFlags(), lower(), value(), digitValue() {
+  constexpr ByteTables() : wordFlags(), lower() {
     for (int c = 0; c < 256; ++c) {
       lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
       const bool isDigit = c >= '0' && c <= '9';
-      const bool isHex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
       const bool isLetter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
       const bool inWord = isDigit || isLetter || c == '_';
       wordFlags[c] = static_cast<unsigned char>((inWord ? kWordCharacter : 0) |
                                                 (c >= 'A' && c <= 'Z' ? kCapital : 0));
-      value[c] = static_cast<unsigned char>(isDigit ? c - '0' : isHex ? (c | 0x20) - 'a' + 10 : 0);
-      digitValue[c] = isDigit || isHex ? value[c] : kNoDigit;
     }
   }
 };
@@ -92,11 +84,10 @@ void FillCharacterTables() {
   SetClass("_", ccUnderscore);
   SetClass("|", ccBar);
 
-  for (int& value : HexDigitValue) value = 0;
-  for (int i = 0; i < 6; ++i) {
-    HexDigitValue['a' + i] = 10 + i;
-    HexDigitValue['A' + i] = 10 + i;
-  }
+  // The hex letters' values; the decimal digits keep 0 here.
+  for (int code = 0; code < 128; ++code)
+    HexDigitValue[code] =
+        CharClass[code] == ccHexLetter ? DigitValueOf(static_cast<char>(code)) : 0;
 }
 
 CToken::CToken() : kind(tkNone), value(0), length(0), singleChar(false) {
@@ -221,11 +212,11 @@ void CNumberToken::Scan(CTextInBuffer* input) {
   // A sign or 0x prefix without a digit behind it, or a literal that runs
   // into a character that cannot follow a number: one diagnostic.
   if (digitCount == 0 || !IsDelimiter(current)) {
-    SyntaxError(4, nullptr);
+    SyntaxError(errInvalidNumber, nullptr);
     return;
   }
   if (static_cast<int32_t>(working) > kMaxLiteral) {
-    SyntaxError(6, nullptr);
+    SyntaxError(errIntegerOutOfRange, nullptr);
     return;
   }
   value = static_cast<int32_t>(working);
@@ -258,7 +249,7 @@ void TakeLiteral(CNumberToken& token, CTextInBuffer* input, const char* start, c
 template <unsigned Base>
 inline unsigned ValueOfDigits(const char* p, const char* end) {
   unsigned v = 0;
-  for (; p < end; ++p) v = v * Base + kBytes.value[static_cast<unsigned char>(*p)];
+  for (; p < end; ++p) v = v * Base + static_cast<unsigned>(DigitValueOf(*p));
   return v;
 }
 
@@ -268,8 +259,7 @@ void CNumberToken::ReadHex(CTextInBuffer* input, unsigned& working) {
   const char* const digits = start + 2;
   const char* p = digits;
   unsigned v = 0;
-  for (unsigned d; (d = kBytes.digitValue[static_cast<unsigned char>(*p)]) != kNoDigit; ++p)
-    v = v * 16 + d;
+  for (int d; (d = DigitValueOf(*p)) >= 0; ++p) v = v * 16 + static_cast<unsigned>(d);
   const int count = static_cast<int>(p - digits);
   if (count > kMaxValueDigits) v = ValueOfDigits<16>(digits, digits + kMaxValueDigits);
   working = v;
@@ -288,9 +278,9 @@ void CNumberToken::ReadDecimal(CTextInBuffer* input, unsigned& working) {
   unsigned decimal = 0;
   unsigned hexadecimal = 0;
   bool hexLetter = false;
-  for (unsigned d; (d = kBytes.digitValue[static_cast<unsigned char>(*p)]) != kNoDigit; ++p) {
-    decimal = decimal * 10 + d;
-    hexadecimal = hexadecimal * 16 + d;
+  for (int d; (d = DigitValueOf(*p)) >= 0; ++p) {
+    decimal = decimal * 10 + static_cast<unsigned>(d);
+    hexadecimal = hexadecimal * 16 + static_cast<unsigned>(d);
     hexLetter |= d > 9;
   }
   const int count = static_cast<int>(p - digits);
@@ -362,7 +352,7 @@ CErrorToken::CErrorToken() { kind = tkError; }
 void CErrorToken::Scan(CTextInBuffer* input) {
   SetSingleCharText(chText, *input->cursor);
   input->NextChar();
-  SyntaxError(1, chText);
+  SyntaxError(errUnrecognizableInput, chText);
 }
 
 CPlusToken::CPlusToken() { kind = tkPlus; }

@@ -16,6 +16,7 @@ bool RecordFile::Open(const char* path) {
   Close();
   fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
   failed_ = fd_ < 0;
+  readFailed_ = false;
   held_ = 0;
   if (window_ == nullptr) window_ = new char[kWindowSize];
   return fd_ >= 0;
@@ -36,6 +37,7 @@ size_t RecordFile::Read(uint64_t offset, size_t size, const char** bytes) {
     } while (n < 0 && errno == EINTR);
     start_ = offset;
     held_ = n > 0 ? static_cast<size_t>(n) : 0;
+    if (n < 0) readFailed_ = true;
   }
   if (offset >= start_ + held_) {
     failed_ = true;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "file_identity.h"
+
 namespace platform {
 
 class RecordFile {
@@ -20,6 +22,11 @@ class RecordFile {
   // Opens path for reading only; false when it cannot be opened.
   bool Open(const char* path);
   void Close();
+  bool is_open() const { return fd_ >= 0; }
+  // Which file is open.
+  FileIdentity identity() const { return IdentityOf(fd_); }
+  // A read from the disk failed: the end the reader saw is no end of file.
+  bool read_failed() const { return readFailed_; }
 
   // Up to size bytes at offset (at most kWindowSize); how many there are:
   // fewer at the end of the file. Once a read has found nothing there (the
@@ -30,6 +37,7 @@ class RecordFile {
  private:
   int fd_ = -1;
   bool failed_ = false;
+  bool readFailed_ = false;
   uint64_t start_ = 0;  // offset of window_[0]
   size_t held_ = 0;     // bytes in the window
   char* window_ = nullptr;

@@ -48,7 +48,10 @@ void KeepOrFree(char* buffer, size_t capacity) {
 
 }  // namespace
 
-TextInput::~TextInput() { KeepOrFree(data_, capacity_); }
+TextInput::~TextInput() {
+  if (fd_ >= 0) ::close(fd_);
+  KeepOrFree(data_, capacity_);
+}
 
 TextInput::Status TextInput::Load(const char* path) {
   if (data_ == nullptr && spareBuffer != nullptr) {
@@ -58,10 +61,13 @@ TextInput::Status TextInput::Load(const char* path) {
     spareCapacity = 0;
   }
   size_ = position_ = 0;
+  identity_ = FileIdentity();
   cut_ = nullptr;
   atEnd_ = false;
 
   if (data_ != nullptr) data_[0] = '\0';
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return kCannotOpen;
   struct stat info;
@@ -69,6 +75,7 @@ TextInput::Status TextInput::Load(const char* path) {
     ::close(fd);
     return kCannotOpen;
   }
+  identity_ = IdentityOf(fd);
   // A regular file is read in one piece of its size; anything else (and a
   // file that grows meanwhile) in pieces of a growing buffer.
   size_t capacity = S_ISREG(info.st_mode) && info.st_size > 0
@@ -94,13 +101,14 @@ TextInput::Status TextInput::Load(const char* path) {
     if (size_ < capacity) break;  // the end of the file
     capacity *= 2;
   }
-  ::close(fd);
   if (status != kLoaded) {
+    ::close(fd);
     size_ = 0;
     if (data_ != nullptr) data_[0] = '\0';
     return status;
   }
   std::memset(data_ + size_, 0, 1 + kPadding);
+  fd_ = fd;
   return kLoaded;
 }
 

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "file_identity.h"
+
 namespace platform {
 
 class TextInput {
@@ -47,6 +49,11 @@ class TextInput {
 
   // A line has ended at the end of the file.
   bool AtEnd() const { return atEnd_; }
+  // Which file the last Load read.
+  const FileIdentity& identity() const { return identity_; }
+  // The descriptor it was read through, open (for reading only) until the
+  // next Load or the end of the reader; -1 when none.
+  int descriptor() const { return fd_; }
 
  private:
   char* data_ = nullptr;  // the file's bytes, a terminator and the padding
@@ -56,6 +63,8 @@ class TextInput {
   char* cut_ = nullptr;  // the character a piece's terminator covers, or null
   char cutCharacter_ = '\0';
   bool atEnd_ = false;
+  FileIdentity identity_;
+  int fd_ = -1;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "text_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,21 @@ bool TextOutput::Create(const char* path) {
   used_ = 0;
   fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return fd_ >= 0;
+}
+
+bool TextOutput::CreateUnemptied(const char* path) {
+  Close();
+  failed_ = false;
+  used_ = 0;
+  fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  return fd_ >= 0;
+}
+
+bool TextOutput::Empty() {
+  struct stat status;
+  if (fd_ < 0 || ::fstat(fd_, &status) != 0) return false;
+  if (!S_ISREG(status.st_mode)) return true;
+  return ::ftruncate(fd_, 0) == 0;
 }
 
 bool TextOutput::Close() {

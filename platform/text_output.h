@@ -24,6 +24,14 @@ class TextOutput {
   // Creates the file, or empties it, for writing only. False when it
   // cannot be created.
   bool Create(const char* path);
+  // Opens the file for writing only, creating it when missing but not
+  // emptying it: the caller can tell which file it is (descriptor) before
+  // anything of it is lost, and then calls Empty, which empties a regular
+  // file. False when it cannot be opened, or emptied.
+  bool CreateUnemptied(const char* path);
+  bool Empty();
+  // The open file's descriptor, -1 when none is open.
+  int descriptor() const { return fd_; }
   bool is_open() const { return fd_ >= 0; }
   // Writes what the buffer holds and closes the file. False when anything
   // failed to reach the disk, now or earlier.

@@ -1,23 +1,22 @@
-#include "number_text.h"
+#include "ucforge_number_text.h"
 
 #include <cstring>
 
 namespace {
 
-// Two digits at a time: every byte value as two hexadecimal digits, every
-// number below 100 as two decimal digits.
+// Two digits at a time, from the one digit table: every byte value as two
+// hexadecimal digits, every number below 100 as two decimal digits.
 struct DigitPairs {
   char hex[256][2];
   char decimal[100][2];
   constexpr DigitPairs() : hex(), decimal() {
-    const char* const digits = "0123456789abcdef";
     for (int i = 0; i < 256; ++i) {
-      hex[i][0] = digits[i >> 4];
-      hex[i][1] = digits[i & 0xF];
+      hex[i][0] = kDigitCharacters[i >> 4];
+      hex[i][1] = kDigitCharacters[i & 0xF];
     }
     for (int i = 0; i < 100; ++i) {
-      decimal[i][0] = static_cast<char>('0' + i / 10);
-      decimal[i][1] = static_cast<char>('0' + i % 10);
+      decimal[i][0] = kDigitCharacters[i / 10];
+      decimal[i][1] = kDigitCharacters[i % 10];
     }
   }
 };
