@@ -29,7 +29,7 @@ class CTextScanner : public CScanner {
   // Takes ownership of input, which already stands on its first character.
   explicit CTextScanner(CTextInBuffer* input);
   ~CTextScanner() override;
-  CToken* GetToken() override;
+  CToken* GetToken() final;
   // A number, a word of exactly one character (as typed), or the error token.
   virtual CToken* GetRestrictedToken();
   void SkipBlanksAndComments();

@@ -94,7 +94,12 @@ char CSourceBuffer::ReadLine() {
     lastLineCut = line.end == platform::TextInput::kPiece;
     chLine = line.text;
     cursor = chLine;
-    std::memcpy(listBuffer.chPending, line.text, line.length + 1);
+    // A short line is copied as one block of the padding's size: the input
+    // buffer holds that many bytes behind any line.
+    if (line.length < platform::TextInput::kPadding)
+      std::memcpy(listBuffer.chPending, line.text, platform::TextInput::kPadding);
+    else
+      std::memcpy(listBuffer.chPending, line.text, line.length + 1);
   }
   nColumn = 0;
   return *cursor;

@@ -112,7 +112,7 @@ TextInput::Status TextInput::Load(const char* path) {
   return kLoaded;
 }
 
-TextInput::Line TextInput::NextLine(size_t maxLength) {
+TextInput::Line TextInput::NextLineAtLimit(size_t maxLength) {
   if (cut_ != nullptr) {
     *cut_ = cutCharacter_;
     cut_ = nullptr;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "file_identity.h"
 
@@ -45,7 +46,22 @@ class TextInput {
   // The next line of at most maxLength characters. The text stays valid
   // until the next call; the buffer's terminator of the line replaces its
   // line end (or, for a piece, the character behind it until the next call).
-  Line NextLine(size_t maxLength);
+  Line NextLine(size_t maxLength) {
+    // Most lines end at a LF well inside the limit: found here, inline.
+    if (cut_ == nullptr && !atEnd_ && position_ < size_) {
+      char* const start = data_ + position_;
+      const size_t left = size_ - position_;
+      const size_t searched = left < maxLength ? left : maxLength;
+      char* const lf = static_cast<char*>(std::memchr(start, '\n', searched));
+      if (lf != nullptr) {
+        char* const end = lf > start && lf[-1] == '\r' ? lf - 1 : lf;
+        *end = '\0';
+        position_ += static_cast<size_t>(lf - start) + 1;
+        return {start, static_cast<size_t>(end - start), kLineEnd};
+      }
+    }
+    return NextLineAtLimit(maxLength);
+  }
 
   // A line has ended at the end of the file.
   bool AtEnd() const { return atEnd_; }
@@ -56,6 +72,10 @@ class TextInput {
   int descriptor() const { return fd_; }
 
  private:
+  // NextLine for every other line: at the end of the file, behind a piece,
+  // or reaching the limit.
+  Line NextLineAtLimit(size_t maxLength);
+
   char* data_ = nullptr;  // the file's bytes, a terminator and the padding
   size_t capacity_ = 0;   // bytes allocated at data_
   size_t size_ = 0;
