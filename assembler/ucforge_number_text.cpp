@@ -22,24 +22,46 @@ struct DigitPairs {
 };
 constexpr DigitPairs kPairs;
 
+// Eight characters as one word: character i in bits 8i to 8i + 7, so that
+// the word stored in memory order holds them first to last.
+void StoreEight(char* out, uint64_t characters) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  characters = __builtin_bswap64(characters);
+#endif
+  std::memcpy(out, &characters, sizeof characters);
+}
+
+// The two hexadecimal digits of a byte value as StoreEight takes them.
+uint64_t HexPair(uint32_t byte) {
+  uint16_t pair;
+  std::memcpy(&pair, kPairs.hex[byte & 0xFFu], 2);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  pair = __builtin_bswap16(pair);
+#endif
+  return pair;
+}
+
+// The eight hexadecimal digits of value, the most significant first, as
+// StoreEight takes them: four pairs from the table.
+uint64_t EightHexDigits(uint32_t value) {
+  return HexPair(value >> 24) | HexPair(value >> 16) << 16 | HexPair(value >> 8) << 32 |
+         HexPair(value) << 48;
+}
+
 }  // namespace
 
 char* PutHex(char* out, uint32_t value, int digits) {
-  if (digits == 8) {  // the common case: all eight digits
-    for (int i = 0; i < 4; ++i) std::memcpy(out + 2 * i, kPairs.hex[(value >> (24 - 8 * i)) & 0xFFu], 2);
+  const uint64_t characters = EightHexDigits(value);
+  if (digits >= 8) {
+    for (; digits > 8; --digits) *out++ = '0';
+    StoreEight(out, characters);
     return out + 8;
   }
+  // The last of the eight: as many as value has digits, or digits.
   const int count = value == 0 ? 1 : (32 - __builtin_clz(value) + 3) / 4;
-  for (; digits > count; --digits) *out++ = '0';
-  // From the last digit back, two at a time.
-  char* at = out + count;
-  for (int left = count; left >= 2; left -= 2) {
-    at -= 2;
-    std::memcpy(at, kPairs.hex[value & 0xFFu], 2);
-    value >>= 8;
-  }
-  if (at != out) *out = kPairs.hex[value & 0xFu][1];
-  return out + count;
+  const int shown = count > digits ? count : digits;
+  StoreEight(out, characters >> (8 * (8 - shown)));
+  return out + shown;
 }
 
 char* PutDecimal(char* out, int32_t value, int digits) {
@@ -48,9 +70,11 @@ char* PutDecimal(char* out, int32_t value, int digits) {
     *out++ = '-';
     magnitude = 0u - magnitude;
   }
-  // The digits from the right, two at a time.
-  char reversed[10];
-  char* at = reversed + sizeof reversed;
+  // The digits from the right, two at a time, in front of zeros enough for
+  // any digits up to 16; the text is copied as one block of 16.
+  char text[32];
+  std::memset(text, '0', sizeof text);
+  char* at = text + 16;
   while (magnitude >= 100) {
     at -= 2;
     std::memcpy(at, kPairs.decimal[magnitude % 100], 2);
@@ -60,10 +84,13 @@ char* PutDecimal(char* out, int32_t value, int digits) {
     at -= 2;
     std::memcpy(at, kPairs.decimal[magnitude], 2);
   } else {
-    *--at = static_cast<char>('0' + magnitude);
+    *--at = kDigitCharacters[magnitude];
   }
-  const int count = static_cast<int>(reversed + sizeof reversed - at);
-  for (; digits > count; --digits) *out++ = '0';
-  std::memcpy(out, at, static_cast<size_t>(count));
+  int count = static_cast<int>(text + 16 - at);
+  if (digits > count) {
+    for (; digits > 16; --digits) *out++ = '0';
+    count = digits;
+  }
+  std::memcpy(out, text + 16 - count, 16);
   return out + count;
 }

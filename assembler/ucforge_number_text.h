@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // The digit of each value from 0 to 15, lowercase.
 constexpr char kDigitCharacters[] = "0123456789abcdef";
@@ -33,8 +34,78 @@ inline constexpr DigitValueTable kDigitValues = MakeDigitValueTable();
 // or -1 when c is no digit.
 constexpr int DigitValueOf(char c) { return kDigitValues.value[static_cast<unsigned char>(c)]; }
 
+// Digit runs eight characters at a time, for scanners whose input has
+// eight readable bytes behind any position they look at. The word holds
+// character i of the eight in bits 8i to 8i + 7, whatever the byte order.
+inline uint64_t LoadEight(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
+
+namespace digit_words {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// 0x80 in each byte of word from lo to hi (both below 0x80), else 0.
+constexpr uint64_t BytesBetween(uint64_t word, unsigned lo, unsigned hi) {
+  const uint64_t low7 = word & ~kHighBits;  // sums of these never carry into the next byte
+  const uint64_t atLeastLo = low7 + kOnes * (0x80 - lo);
+  const uint64_t aboveHi = low7 + kOnes * (0x7F - hi);
+  return atLeastLo & ~aboveHi & ~word & kHighBits;
+}
+
+}  // namespace digit_words
+
+// 0x80 in each byte of word that is a decimal digit, or a hexadecimal one
+// (either case: a byte with DigitValueOf >= 0).
+constexpr uint64_t DecimalDigitBytes(uint64_t word) {
+  return digit_words::BytesBetween(word, '0', '9');
+}
+constexpr uint64_t HexDigitBytes(uint64_t word) {
+  return DecimalDigitBytes(word) |
+         digit_words::BytesBetween(word | digit_words::kOnes * 0x20, 'a', 'f');
+}
+
+// How many of the eight characters, from the first on, are marked: 0 to 8.
+inline int LeadingMarked(uint64_t marks) {
+  const uint64_t gaps = ~marks & digit_words::kHighBits;
+  return gaps == 0 ? 8 : __builtin_ctzll(gaps) / 8;
+}
+
+// The value of the first count (1 to 8) characters of word, digits of base
+// 16 (either case) or of base 10, the first the most significant. Shifted
+// up by the characters left out, the digits stand behind zeros.
+inline uint32_t HexValueOfFirst(uint64_t word, int count) {
+  using digit_words::kOnes;
+  // '0' to '9' have bit 6 clear, the letters set: their low four bits + 9.
+  uint64_t n = ((word & kOnes * 0x0F) + ((word >> 6) & kOnes) * 9) << (8 * (8 - count));
+  n = ((n << 4) | (n >> 8)) & 0x00FF00FF00FF00FFull;  // pairs
+  n = ((n << 8) | (n >> 16)) & 0x0000FFFF0000FFFFull;  // fours
+  return static_cast<uint32_t>((n << 16) | (n >> 32));
+}
+inline uint32_t DecimalValueOfFirst(uint64_t word, int count) {
+  uint64_t n = (word & digit_words::kOnes * 0x0F) << (8 * (8 - count));
+  n = n * 10 + (n >> 8);  // pairs, in every other byte
+  n = ((n & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+       ((n >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+      32;
+  return static_cast<uint32_t>(n);
+}
+
+// The writers store whole blocks of characters and return the end of the
+// text: out needs room for kNumberTextRoom characters (and for digits
+// characters when more are asked for), though only the text up to the end
+// returned counts.
+constexpr int kNumberTextRoom = 17;
+
 // Writes value as "%.*x" does (lowercase hexadecimal, zero-filled to at
-// least digits, at most 8 characters) and returns the end.
+// least digits, at most 8 characters for a digits of up to 8) and returns
+// the end.
 char* PutHex(char* out, uint32_t value, int digits);
 
 // Writes value as "%.*d" does (decimal, a minus sign first when negative,

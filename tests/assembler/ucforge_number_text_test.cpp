@@ -9,12 +9,12 @@
 namespace {
 
 std::string Hex(uint32_t value, int digits) {
-  char text[16];
+  char text[kNumberTextRoom];
   return std::string(text, PutHex(text, value, digits));
 }
 
 std::string Decimal(int32_t value, int digits) {
-  char text[16];
+  char text[kNumberTextRoom];
   return std::string(text, PutDecimal(text, value, digits));
 }
 
@@ -35,7 +35,7 @@ TEST(NumberText, WritesWhatPrintfWrites) {
                             65536, 999999,    1000000,    0x0FFFFFFF, 0x7FFFFFFF, -1,        -9,
                             -10,   -99999999, -100000000, INT32_MIN,  0x80000000, 0xFFFFFFFF};
   for (int64_t value : values) {
-    for (int digits : {1, 4, 6, 8}) {
+    for (int digits : {1, 2, 3, 4, 6, 7, 8, 10}) {
       const uint32_t bits = static_cast<uint32_t>(value);
       EXPECT_EQ(Hex(bits, digits), PrintfHex(bits, digits)) << value << " " << digits;
       EXPECT_EQ(Decimal(static_cast<int32_t>(bits), digits),
