@@ -1,5 +1,6 @@
 #include "listing.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -97,16 +98,24 @@ uint16_t Apply(const BitMatrix& m, uint16_t v) {
   return image;
 }
 
+// M to the powers 2^0 to 2^63, the effect of 2^k zero bytes, worked out
+// once by squaring: they depend on nothing but the CRC step.
+const BitMatrix* ZeroBytePowers() {
+  static const std::array<BitMatrix, 64> powers = [] {
+    std::array<BitMatrix, 64> p{};
+    for (int i = 0; i < 16; ++i) p[0].column[i] = static_cast<uint16_t>(Crc16Step(1 << i, 0));
+    for (size_t k = 1; k < p.size(); ++k)
+      for (int i = 0; i < 16; ++i) p[k].column[i] = Apply(p[k - 1], p[k - 1].column[i]);
+    return p;
+  }();
+  return powers.data();
+}
+
 int FeedZeroBytes(int crc, uint64_t count) {
-  BitMatrix power;
-  for (int i = 0; i < 16; ++i) power.column[i] = static_cast<uint16_t>(Crc16Step(1 << i, 0));
+  const BitMatrix* const powers = ZeroBytePowers();
   uint16_t state = static_cast<uint16_t>(crc);
-  for (; count != 0; count >>= 1) {
-    if (count & 1u) state = Apply(power, state);
-    BitMatrix squared;
-    for (int i = 0; i < 16; ++i) squared.column[i] = Apply(power, power.column[i]);
-    power = squared;
-  }
+  for (int k = 0; count != 0; ++k, count >>= 1)
+    if (count & 1u) state = Apply(powers[k], state);
   return state;
 }
 
