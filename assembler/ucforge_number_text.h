@@ -103,10 +103,71 @@ inline uint32_t DecimalValueOfFirst(uint64_t word, int count) {
 // returned counts.
 constexpr int kNumberTextRoom = 17;
 
+namespace number_text {
+
+// Two digits at a time, from the one digit table: every byte value as two
+// hexadecimal digits, every number below 100 as two decimal digits.
+struct DigitPairs {
+  char hex[256][2];
+  char decimal[100][2];
+  constexpr DigitPairs() : hex(), decimal() {
+    for (int i = 0; i < 256; ++i) {
+      hex[i][0] = kDigitCharacters[i >> 4];
+      hex[i][1] = kDigitCharacters[i & 0xF];
+    }
+    for (int i = 0; i < 100; ++i) {
+      decimal[i][0] = kDigitCharacters[i / 10];
+      decimal[i][1] = kDigitCharacters[i % 10];
+    }
+  }
+};
+inline constexpr DigitPairs kPairs;
+
+// Eight characters as one word: character i in bits 8i to 8i + 7, so that
+// the word stored in memory order holds them first to last.
+inline void StoreEight(char* out, uint64_t characters) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  characters = __builtin_bswap64(characters);
+#endif
+  std::memcpy(out, &characters, sizeof characters);
+}
+
+// The two hexadecimal digits of a byte value as StoreEight takes them.
+inline uint64_t HexPair(uint32_t byte) {
+  uint16_t pair;
+  std::memcpy(&pair, kPairs.hex[byte & 0xFFu], 2);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  pair = __builtin_bswap16(pair);
+#endif
+  return pair;
+}
+
+// The eight hexadecimal digits of value, the most significant first, as
+// StoreEight takes them: four pairs from the table.
+inline uint64_t EightHexDigits(uint32_t value) {
+  return HexPair(value >> 24) | HexPair(value >> 16) << 16 | HexPair(value >> 8) << 32 |
+         HexPair(value) << 48;
+}
+
+}  // namespace number_text
+
 // Writes value as "%.*x" does (lowercase hexadecimal, zero-filled to at
 // least digits, at most 8 characters for a digits of up to 8) and returns
-// the end.
-char* PutHex(char* out, uint32_t value, int digits);
+// the end. Inline, as the writer of every line's numbers.
+inline char* PutHex(char* out, uint32_t value, int digits) {
+  using namespace number_text;
+  const uint64_t characters = EightHexDigits(value);
+  if (digits >= 8) {
+    for (; digits > 8; --digits) *out++ = '0';
+    StoreEight(out, characters);
+    return out + 8;
+  }
+  // The last of the eight: as many as value has digits, or digits.
+  const int count = value == 0 ? 1 : (32 - __builtin_clz(value) + 3) / 4;
+  const int shown = count > digits ? count : digits;
+  StoreEight(out, characters >> (8 * (8 - shown)));
+  return out + shown;
+}
 
 // Writes value as "%.*d" does (decimal, a minus sign first when negative,
 // the digits zero-filled to at least digits, at most 11 characters for a
