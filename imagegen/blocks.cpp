@@ -30,9 +30,8 @@ int put_end_marker(unsigned char* destination, const unsigned char* range_start,
 }
 
 int append_crc16(unsigned char* buffer, int32_t length) {
-  int crc = 0xFFFF;
   if (length < 0) length = 0;
-  for (int32_t i = 0; i < length; ++i) crc = Crc16Step(crc, buffer[i]);
+  const int crc = Crc16Bytes(0xFFFF, buffer, static_cast<size_t>(length));
   buffer[length] = static_cast<unsigned char>(crc >> 8);
   buffer[length + 1] = static_cast<unsigned char>(crc & 0xFF);
   return crc;

@@ -6,7 +6,7 @@
 #include "blocks.h"
 #include "memory_variables.h"
 #include "rom_block.h"
-#include "text_file.h"
+#include "hex_line_file.h"
 #include "zcode.h"
 
 namespace {
@@ -65,7 +65,7 @@ int64_t put_otp_crc(int64_t n) {
 }
 
 void write_output(const char* path, const unsigned char* bytes, int64_t count) {
-  if (!write_byte_lines(path, bytes, count)) refuse_run("cannot write file %s", path);
+  if (!platform::write_byte_lines(path, bytes, count)) refuse_run("cannot write file %s", path);
   note_output_written(path);
 }
 
@@ -190,26 +190,4 @@ void print_image_summary(const Settings& settings, const ImageRun& run) {
 
 void write_image_file(const Settings& settings, const ImageRun& run) {
   write_output(settings.image_file_name, image_buffer, static_cast<int64_t>(run.image_length) + 2);
-}
-
-bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count) {
-  platform::TextFile out(path, std::ios::out | std::ios::trunc);
-  if (!out.is_open()) return false;
-  static const char kDigits[] = "0123456789abcdef";
-  char chunk[3 * 4096];
-  for (int64_t done = 0; done < count && out;) {
-    int used = 0;
-    for (; used < static_cast<int>(sizeof chunk) && done < count; ++done) {
-      chunk[used++] = kDigits[bytes[done] >> 4];
-      chunk[used++] = kDigits[bytes[done] & 0xF];
-      chunk[used++] = '\n';
-    }
-    out.write(chunk, used);
-  }
-  out.close();
-  if (!out) {
-    std::remove(path);  // never leave a file that looks complete
-    return false;
-  }
-  return true;
 }

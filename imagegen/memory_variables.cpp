@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "image_buffers.h"
-#include "text_file.h"
 #include "number_text.h"
+#include "text_pieces.h"
 
 namespace {
 
 constexpr int kMaxMemoryVariables = 10000;
 constexpr int kNameSlotSize = 80;  // a name of at most 79 characters and its end
-constexpr int kLinePieceSize = 100;
+constexpr int kLinePieceLength = 99;  // a longer line reads as several
 
 // Columns of a line: 0-1 unread, 2-5 the value in hexadecimal, 6 unread,
 // the name from 7 on.
@@ -69,11 +69,9 @@ void add_variable(const char* line, const char* name_ends, const char* path) {
 }
 
 void add_variables_from(const char* path, const char* name_ends) {
-  platform::TextFile file(path, std::ios::in);
-  if (!file.is_open()) return;
-  char line[kLinePieceSize];
-  while (platform::read_piece(file, line, kLinePieceSize)) add_variable(line, name_ends, path);
-  file.close();
+  platform::TextPieceReader file(path);
+  int length = 0;
+  while (const char* line = file.next(kLinePieceLength, &length)) add_variable(line, name_ends, path);
 }
 
 }  // namespace

@@ -6,12 +6,13 @@
 #include "blocks.h"
 #include "image_buffers.h"
 #include "number_text.h"
-#include "text_file.h"
+#include "text_pieces.h"
 
 namespace {
 
 constexpr int64_t kMaxBlockLength = 0xFFFF;
 constexpr int64_t kRecordSlot = 34;  // 32 record bytes and their CRC
+constexpr int kLinePieceLength = 99;  // a longer line reads as several
 
 // The block's first header byte T inside its buffer, with the room before
 // and behind it; every index of the block is checked against that room.
@@ -69,13 +70,13 @@ int64_t complete_record(const BlockTarget& t, int64_t a, int64_t base) {
 }
 
 // Reads the lines into the block from index 4 on; returns the next free index.
-int64_t read_lines(platform::TextFile& in, const BlockTarget& t, int32_t reader_flags,
+int64_t read_lines(platform::TextPieceReader& in, const BlockTarget& t, int32_t reader_flags,
                    const char* path) {
   const int32_t base = reader_flags >> 16;
   const bool records = (reader_flags & kRecordCrcs) != 0;
   int64_t a = 4;
-  char line[100];
-  while (platform::read_piece(in, line, sizeof line)) {
+  int length = 0;
+  while (const char* line = in.next(kLinePieceLength, &length)) {
     const uint32_t value = parse_unsigned(line, 16);
     if (is_byte_line(line)) {
       *t.at(a, 1) = static_cast<unsigned char>(value & 0xFF);
@@ -125,10 +126,9 @@ void read_rom_block(const char* path, int32_t reader_flags, unsigned char** otp_
   if (to_otp) BlockTarget(image_cursor, path).at(0, 4);
 
   int64_t length = 0;  // behind the header; 0 for a file that cannot be opened
-  platform::TextFile in(path, std::ios::in);
+  platform::TextPieceReader in(path);
   if (in.is_open()) {
     const int64_t a = read_lines(in, t, reader_flags, path);
-    in.close();
     t.at(4, a - 4 + 2);
     append_crc16(t.at(4, a - 4), static_cast<int32_t>(a - 4));
     length = a - 2;

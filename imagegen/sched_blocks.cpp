@@ -7,17 +7,16 @@
 #include "blocks.h"
 #include "image_buffers.h"
 #include "memory_variables.h"
-#include "text_file.h"
 #include "number_text.h"
+#include "text_pieces.h"
 
 namespace {
 
 constexpr int kMaxPendingBytes = 30000;
-constexpr int kSchedLineSize = 10000;
+constexpr int kSchedPieceLength = 9999;  // a longer line reads as several
 constexpr int kDataBlockHeaderSize = 6;
 
 unsigned char pending_data[kMaxPendingBytes];
-char sched_line[kSchedLineSize];
 
 // What one reading of sched.rom keeps between its lines.
 struct SchedState {
@@ -193,7 +192,7 @@ void read_sched_line(SchedState& s, char* line) {
 void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& otp_cursor,
                        unsigned char*& image_cursor) {
   load_memory_variables();
-  platform::TextFile file(file_name, std::ios::in);
+  platform::TextPieceReader file(file_name);
   if (!file.is_open()) return;
   SchedState s = {};
   s.sched_mode = sched_mode;
@@ -201,8 +200,8 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
   s.image_cursor = image_cursor;
   s.image_data_block_start = image_cursor;
   s.block_address = -1;
-  while (platform::read_piece(file, sched_line, kSchedLineSize)) read_sched_line(s, sched_line);
-  file.close();
+  int length = 0;
+  while (char* line = file.next(kSchedPieceLength, &length)) read_sched_line(s, line);
   // The last block skips the reload ptr and uuid list step and keeps the mode.
   if (s.pending_length != 0) write_block(s, s.sched_mode != 0);
   otp_cursor = s.otp_cursor;

@@ -5,15 +5,17 @@
 #include <cstring>
 
 #include "blocks.h"
+#include "hex_line_file.h"
 #include "image_buffers.h"
 #include "number_text.h"
-#include "text_file.h"
+#include "scan_hex.h"
+#include "text_pieces.h"
 
 namespace {
 
 constexpr int kTableWords = 10000;
 constexpr uint32_t kConstantHeader = 0x20200040;
-constexpr int kPieceSize = 100;  // one read takes at most 99 characters
+constexpr int kPieceLength = 99;  // a longer line reads as several
 
 uint32_t zcode_word_table[kTableWords];
 
@@ -22,14 +24,16 @@ void clear_table() { std::memset(zcode_word_table, 0, sizeof zcode_word_table); 
 // Fills the table from program.lis and returns the highest bank index.
 // Lines that are no banked instruction are skipped; a banked word that
 // would be lost or land outside its bank or the table ends the run.
-int read_program_listing(std::istream& listing, int bank_size) {
+int read_program_listing(platform::TextPieceReader& listing, int bank_size) {
   int max = 0;
-  char line[kPieceSize];
-  while (platform::read_piece(listing, line, kPieceSize)) {
+  int length = 0;
+  while (const char* line = listing.next(kPieceLength, &length)) {
     if (std::strlen(line) <= 10 || std::strchr(line, ':') != nullptr) continue;
-    unsigned address = 0;
-    unsigned word = 0;
-    if (std::sscanf(line, "%x %08x", &address, &word) != 2) continue;
+    // The scan "%x %08x": an address, then a word of at most eight digits.
+    const char* p = line;
+    uint32_t address = 0;
+    uint32_t word = 0;
+    if (!scan_hex(p, 0, address) || !scan_hex(p, 8, word)) continue;
     if (static_cast<int32_t>(address) <= 0x10000) continue;
 
     const int bank = static_cast<int>(address >> 16) - 1;
@@ -48,44 +52,40 @@ int read_program_listing(std::istream& listing, int bank_size) {
 }
 
 // Writes banks max down to 0 at cursor and their lines to zcode.rom.
-unsigned char* write_banks(unsigned char* cursor, std::ostream& rom, int max, int bank_size,
-                           int checksum_flag) {
+unsigned char* write_banks(unsigned char* cursor, platform::HexLineFile& rom, int max,
+                           int bank_size, int checksum_flag) {
   if (!fits_in_buffer(cursor, int64_t{max + 1} * bank_size * 4))
     refuse_run("zcode banks do not fit the image buffer");
+  unsigned char* const first = cursor;
   for (int bank = max; bank >= 0; --bank) {
     const uint32_t* words = zcode_word_table + bank * bank_size;
     if (checksum_flag) {
       uint32_t sum = 0;
       for (int k = 1; k < bank_size; ++k) sum += swap_u32(words[k]);
-      const unsigned char* header = cursor;
       cursor = put_u32_be(cursor, swap_u32(sum));  // least significant byte first
-      platform::print(rom, "%02x%02x%02x%02x\n", header[0], header[1], header[2], header[3]);
     } else {
       cursor = put_u32_be(cursor, kConstantHeader);
-      platform::print(rom, "%08x\n", kConstantHeader);
     }
-    for (int k = 1; k < bank_size; ++k) {
-      cursor = put_u32_be(cursor, words[k]);
-      platform::print(rom, "%08x\n", words[k]);
-    }
+    for (int k = 1; k < bank_size; ++k) cursor = put_u32_be(cursor, words[k]);
   }
+  // Each line of zcode.rom gives a word's four image bytes in image order.
+  rom.put_word_lines(first, static_cast<size_t>(cursor - first));
   return cursor;
 }
 
 // Without program.lis: the words of an earlier zcode.rom, as they stand.
 unsigned char* copy_earlier_banks(unsigned char* cursor) {
-  platform::TextFile rom("zcode.rom", std::ios::in);
+  platform::TextPieceReader rom("zcode.rom");
   if (!rom.is_open()) return cursor;
   clear_table();
   int count = 0;
-  char line[kPieceSize];
-  while (platform::read_piece(rom, line, kPieceSize)) {
+  int length = 0;
+  while (const char* line = rom.next(kPieceLength, &length)) {
     if (count == kTableWords)
       refuse_run("zcode.rom: line %d is beyond the %d words of the zcode table", count + 1,
                  kTableWords);
     zcode_word_table[count++] = parse_unsigned(line, 16);
   }
-  rom.close();
   if (!fits_in_buffer(cursor, int64_t{count} * 4))
     refuse_run("zcode banks do not fit the image buffer");
   for (int i = 0; i < count; ++i) cursor = put_u32_be(cursor, zcode_word_table[i]);
@@ -96,20 +96,18 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
 
 unsigned char* build_zcode_banks(unsigned char* cursor, int bank_mode, int checksum_flag) {
   const int bank_size = bank_mode == 1 ? 64 : 128;
-  platform::TextFile listing("program.lis", std::ios::in);
+  platform::TextPieceReader listing("program.lis");
   if (!listing.is_open()) return copy_earlier_banks(cursor);
 
   clear_table();
-  platform::TextFile rom("zcode.rom", std::ios::out | std::ios::trunc);
-  if (!rom.is_open()) refuse_run("cannot create zcode.rom");
+  platform::HexLineFile rom;
+  if (!rom.create("zcode.rom")) refuse_run("cannot create zcode.rom");
   note_output_written("zcode.rom");
 
   const int max = read_program_listing(listing, bank_size);
-  listing.close();
   std::printf("max=%d\n", max);
 
   cursor = write_banks(cursor, rom, max, bank_size, checksum_flag);
-  rom.close();
-  if (rom.fail()) refuse_run("cannot write zcode.rom");
+  if (!rom.close()) refuse_run("cannot write zcode.rom");
   return cursor;
 }

@@ -1,0 +1,110 @@
+#include "hex_line_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr char kDigits[] = "0123456789abcdef";
+constexpr char kLineEnd[] = "\r\n";
+constexpr size_t kLineEndSize = sizeof kLineEnd - 1;
+
+// Entry b: the line of byte b as it stands on disk.
+struct ByteLineTable {
+  char line[256][4];
+  constexpr ByteLineTable() : line() {
+    for (int b = 0; b < 256; ++b) {
+      line[b][0] = kDigits[b >> 4];
+      line[b][1] = kDigits[b & 0xF];
+      line[b][2] = kLineEnd[0];
+      line[b][3] = kLineEnd[1];
+    }
+  }
+};
+
+constexpr ByteLineTable kByteLines;
+constexpr size_t kByteLineSize = sizeof kByteLines.line[0];
+constexpr size_t kWordLineSize = 8 + kLineEndSize;
+static_assert(kByteLineSize == 2 + kLineEndSize, "a byte line is two digits and the line end");
+
+}  // namespace
+
+HexLineFile::~HexLineFile() { close(); }
+
+bool HexLineFile::create(const char* path) {
+  if (fd_ >= 0) return false;
+  fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  failed_ = false;
+  used_ = 0;
+  return fd_ >= 0;
+}
+
+void HexLineFile::flush() {
+  for (size_t done = 0; done < used_ && !failed_;) {
+    const ssize_t n = ::write(fd_, buffer_ + done, used_ - done);
+    if (n > 0)
+      done += static_cast<size_t>(n);
+    else if (n == 0 || errno != EINTR)
+      failed_ = true;
+  }
+  used_ = 0;
+}
+
+void HexLineFile::put_byte_lines(const unsigned char* bytes, size_t count) {
+  if (fd_ < 0) return;
+  while (count > 0) {
+    if (kBufferSize - used_ < kByteLineSize) flush();
+    size_t take = (kBufferSize - used_) / kByteLineSize;
+    if (take > count) take = count;
+    char* out = buffer_ + used_;
+    for (size_t i = 0; i < take; ++i, out += kByteLineSize)
+      std::memcpy(out, kByteLines.line[bytes[i]], kByteLineSize);
+    used_ += take * kByteLineSize;
+    bytes += take;
+    count -= take;
+  }
+}
+
+void HexLineFile::put_word_lines(const unsigned char* bytes, size_t count) {
+  if (fd_ < 0) return;
+  for (size_t words = count / 4; words > 0;) {
+    if (kBufferSize - used_ < kWordLineSize) flush();
+    size_t take = (kBufferSize - used_) / kWordLineSize;
+    if (take > words) take = words;
+    char* out = buffer_ + used_;
+    for (size_t i = 0; i < take; ++i, bytes += 4) {
+      for (int k = 0; k < 4; ++k, out += 2) std::memcpy(out, kByteLines.line[bytes[k]], 2);
+      std::memcpy(out, kLineEnd, kLineEndSize);
+      out += kLineEndSize;
+    }
+    used_ += take * kWordLineSize;
+    words -= take;
+  }
+}
+
+bool HexLineFile::close() {
+  if (fd_ < 0) return false;
+  flush();
+  if (::close(fd_) != 0) failed_ = true;
+  fd_ = -1;
+  return !failed_;
+}
+
+bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count) {
+  HexLineFile out;
+  if (!out.create(path)) return false;
+  out.put_byte_lines(bytes, count > 0 ? static_cast<size_t>(count) : 0);
+  if (!out.close()) {
+    std::remove(path);  // never leave a file that looks complete
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform

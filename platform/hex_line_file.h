@@ -1,0 +1,46 @@
+// Text files of hexadecimal lines (the .dat images and zcode.rom), written
+// at memory speed: each byte's two digits and the CR LF line end come from
+// a table straight into one large buffer, and each full buffer goes to the
+// file in one system call. The line end on disk is CR LF, as for every text
+// file that TextFile writes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+class HexLineFile {
+ public:
+  HexLineFile() = default;
+  ~HexLineFile();
+  HexLineFile(const HexLineFile&) = delete;
+  HexLineFile& operator=(const HexLineFile&) = delete;
+
+  // Creates the file, or empties it. False when it cannot be created.
+  bool create(const char* path);
+  // One line of two lowercase hexadecimal digits per byte.
+  void put_byte_lines(const unsigned char* bytes, size_t count);
+  // One line of eight lowercase hexadecimal digits per four bytes, the
+  // bytes in their order; a rest of fewer than four bytes is left out.
+  void put_word_lines(const unsigned char* bytes, size_t count);
+  // Writes what is buffered and closes the file. False when any of it
+  // failed to reach the file (or there was no file).
+  bool close();
+
+ private:
+  void flush();
+
+  int fd_ = -1;
+  bool failed_ = false;
+  size_t used_ = 0;
+  static constexpr size_t kBufferSize = 1 << 16;
+  char buffer_[kBufferSize];
+};
+
+// Writes count bytes as byte lines. False when the file could not be
+// created or completely written; such a file is removed, so that nothing
+// is left that looks complete.
+bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count);
+
+}  // namespace platform
