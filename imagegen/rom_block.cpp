@@ -5,7 +5,7 @@
 
 #include "blocks.h"
 #include "image_buffers.h"
-#include "number_text.h"
+#include "scan_hex.h"
 #include "text_pieces.h"
 
 namespace {
@@ -77,7 +77,7 @@ int64_t read_lines(platform::TextPieceReader& in, const BlockTarget& t, int32_t 
   int64_t a = 4;
   int length = 0;
   while (const char* line = in.next(kLinePieceLength, &length)) {
-    const uint32_t value = parse_unsigned(line, 16);
+    const uint32_t value = hex_line_value(line);
     if (is_byte_line(line)) {
       *t.at(a, 1) = static_cast<unsigned char>(value & 0xFF);
       a += 1;
