@@ -1,6 +1,7 @@
 #include "blocks.h"
 
 #include "crc16.h"
+#include "hex_digits.h"
 
 int put_data_block(unsigned char* destination, int32_t address, int32_t length,
                    const unsigned char* source) {
@@ -57,21 +58,41 @@ uint32_t swap_u32(uint32_t value) {
   return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
 }
 
+namespace {
+
+// What strip_line does with each character.
+enum class StripClass : unsigned char { kKeep, kRemove, kEnd };
+
+struct StripTable {
+  StripClass of[256];
+  constexpr StripTable() : of() {
+    for (StripClass& c : of) c = StripClass::kKeep;
+    of[' '] = of['\t'] = of['\r'] = of['\n'] = StripClass::kRemove;
+    of['\0'] = of['#'] = StripClass::kEnd;
+  }
+};
+
+constexpr StripTable kStripTable;
+
+}  // namespace
+
 char strip_line(char* line) {
   // Same result as removing each blank in place, in one pass.
   char* out = line;
-  for (const char* in = line; *in != '\0' && *in != '#'; ++in) {
-    if (*in != ' ' && *in != '\t' && *in != '\r' && *in != '\n') *out++ = *in;
+  for (const char* in = line;; ++in) {
+    const StripClass c = kStripTable.of[static_cast<unsigned char>(*in)];
+    if (c == StripClass::kEnd) break;
+    // Copied always, kept only by moving on: no branch on blanks between digits.
+    *out = *in;
+    out += c == StripClass::kKeep;
   }
   *out = '\0';
   return line[0];
 }
 
 int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  const char lower = static_cast<char>(c | 0x20);
-  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
-  return 0;
+  const int value = hex_digit_value(c);
+  return value == kNotHexDigit ? 0 : value;
 }
 
 int hex_byte(const char* text) {

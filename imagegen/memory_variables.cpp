@@ -26,22 +26,41 @@ int variable_count = 0;
 
 // A hash index of the names, so that a sched.rom naming every variable
 // costs time in proportion to its lines. It keeps the first slot of each
-// name: the answer of a search from slot 0 on.
+// name: the answer of a search from slot 0 on. Each place keeps the name's
+// hash as well, so that a search compares names only on an equal hash.
 constexpr uint32_t kIndexSize = 16384;  // a power of two, well above the table size
-int32_t name_index[kIndexSize];         // slot + 1; 0 marks a free place
+struct IndexPlace {
+  int32_t slot;   // slot + 1; 0 marks a free place
+  uint32_t hash;  // of the name in the slot; any value in a free place
+};
+IndexPlace name_index[kIndexSize];
 
+// Eight bytes of the name at a time, each mixed in by a multiply: a byte
+// at a time, a hash costs more than the rest of a lookup.
 uint32_t name_hash(const char* name) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (const char* p = name; *p != '\0'; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
-  return h;
+  const size_t length = std::strlen(name);
+  uint64_t h = length;
+  for (size_t i = 0; i < length; i += 8) {
+    uint64_t chunk = 0;
+    std::memcpy(&chunk, name + i, length - i < 8 ? length - i : 8);
+    h = (h ^ chunk) * 0x9E3779B97F4A7C15u;
+    h ^= h >> 29;
+  }
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-// The place of the name in the index: its entry, or the free place where it belongs.
-uint32_t index_place(const char* name) {
-  uint32_t place = name_hash(name) & (kIndexSize - 1);
-  while (name_index[place] != 0 && std::strcmp(variable_names[name_index[place] - 1], name) != 0)
-    place = (place + 1) & (kIndexSize - 1);
-  return place;
+// The place of the name in the index: its entry, or the free place where
+// it belongs, which then receives the hash.
+IndexPlace& index_place(const char* name) {
+  const uint32_t hash = name_hash(name);
+  for (uint32_t place = hash & (kIndexSize - 1);; place = (place + 1) & (kIndexSize - 1)) {
+    IndexPlace& p = name_index[place];
+    if (p.slot == 0) {
+      p.hash = hash;
+      return p;
+    }
+    if (p.hash == hash && std::strcmp(variable_names[p.slot - 1], name) == 0) return p;
+  }
 }
 
 // One line makes one entry. A line too short to reach the name column
@@ -63,8 +82,8 @@ void add_variable(const char* line, const char* name_ends, const char* path) {
     std::memcpy(name, line + kNameColumn, length);
   }
   variable_values[variable_count] = value;
-  const uint32_t place = index_place(name);
-  if (name_index[place] == 0) name_index[place] = variable_count + 1;
+  IndexPlace& place = index_place(name);
+  if (place.slot == 0) place.slot = variable_count + 1;
   ++variable_count;
 }
 
@@ -90,7 +109,7 @@ int32_t find_memory_variable(char* name) {
     offset = parse_unsigned(plus + 1, 10);
     *plus = '\0';
   }
-  const int32_t entry = name_index[index_place(name)];
+  const int32_t entry = index_place(name).slot;
   if (entry == 0) return -1;
   return static_cast<int32_t>(static_cast<uint32_t>(variable_values[entry - 1]) + offset);
 }

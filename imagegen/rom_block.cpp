@@ -48,9 +48,11 @@ class BlockTarget {
   int64_t after_ = 0;
 };
 
-bool is_byte_line(const char* line) {
-  const size_t n = std::strlen(line);
-  return n <= 3 || line[2] == '\r' || line[2] == '\n';
+// A piece of length characters is a byte line when it holds at most three
+// characters before its first NUL, or when its third is a line end.
+bool is_byte_line(const char* line, int length) {
+  if (length <= 3 || std::memchr(line, '\0', 4) != nullptr) return true;
+  return line[2] == '\r' || line[2] == '\n';
 }
 
 // Fills the open record with zeros up to its 32 record bytes and puts the
@@ -78,7 +80,7 @@ int64_t read_lines(platform::TextPieceReader& in, const BlockTarget& t, int32_t 
   int length = 0;
   while (const char* line = in.next(kLinePieceLength, &length)) {
     const uint32_t value = hex_line_value(line);
-    if (is_byte_line(line)) {
+    if (is_byte_line(line, length)) {
       *t.at(a, 1) = static_cast<unsigned char>(value & 0xFF);
       a += 1;
     } else {

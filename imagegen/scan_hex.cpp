@@ -2,29 +2,10 @@
 
 #include <climits>
 
+#include "hex_digits.h"
 #include "number_text.h"
 
 namespace {
-
-constexpr signed char kNoDigit = -1;
-
-// Entry c: the value of c as a hexadecimal digit, kNoDigit for any other
-// character.
-struct HexDigitTable {
-  signed char value[256];
-  constexpr HexDigitTable() : value() {
-    for (signed char& v : value) v = kNoDigit;
-    for (int d = 0; d < 10; ++d) value['0' + d] = static_cast<signed char>(d);
-    for (int d = 0; d < 6; ++d) {
-      value['a' + d] = static_cast<signed char>(10 + d);
-      value['A' + d] = static_cast<signed char>(10 + d);
-    }
-  }
-};
-
-constexpr HexDigitTable kHexDigits;
-
-inline int digit_of(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
 
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -53,7 +34,7 @@ bool scan_hex(const char*& text, int width, uint32_t& value) {
   }
   uint64_t number = 0;
   bool too_large = false;
-  for (int digit; left != 0 && (digit = digit_of(*p)) != kNoDigit; ++p, --left) {
+  for (int digit; left != 0 && (digit = hex_digit_value(*p)) != kNotHexDigit; ++p, --left) {
     digits = true;
     too_large |= number > (UINT64_MAX >> 4);
     number = (number << 4) | static_cast<uint64_t>(digit);
@@ -69,14 +50,20 @@ bool scan_hex(const char*& text, int width, uint32_t& value) {
 }
 
 uint32_t hex_line_value(const char* text) {
+  // Digit by digit up to eight, each position a branch of its own, so that
+  // lines of one length cost no mispredicted loop end.
   uint32_t value = 0;
   int count = 0;
-  for (int digit; count < 8 && (digit = digit_of(text[count])) != kNoDigit; ++count)
+#pragma GCC unroll 8
+  for (; count < 8; ++count) {
+    const int digit = hex_digit_value(text[count]);
+    if (digit == kNotHexDigit) break;
     value = (value << 4) | static_cast<uint32_t>(digit);
+  }
   // No digit at all (white space, a sign), a ninth digit or a 0x prefix:
   // the whole conversion.
   const char stop = text[count];
-  if (count == 0 || digit_of(stop) != kNoDigit || stop == 'x' || stop == 'X')
+  if (count == 0 || hex_digit_value(stop) != kNotHexDigit || stop == 'x' || stop == 'X')
     return parse_unsigned(text, 16);
   return value;
 }

@@ -28,7 +28,9 @@ int read_program_listing(platform::TextPieceReader& listing, int bank_size) {
   int max = 0;
   int length = 0;
   while (const char* line = listing.next(kPieceLength, &length)) {
-    if (std::strlen(line) <= 10 || std::strchr(line, ':') != nullptr) continue;
+    // Ten characters or fewer before the first NUL, or a ':' anywhere before it.
+    if (length <= 10 || std::memchr(line, '\0', 11) != nullptr) continue;
+    if (std::strchr(line, ':') != nullptr) continue;
     // The scan "%x %08x": an address, then a word of at most eight digits.
     const char* p = line;
     uint32_t address = 0;
