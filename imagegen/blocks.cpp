@@ -81,10 +81,10 @@ char strip_line(char* line) {
   char* out = line;
   for (const char* in = line;; ++in) {
     const StripClass c = kStripTable.of[static_cast<unsigned char>(*in)];
-    if (c == StripClass::kEnd) break;
-    // Copied always, kept only by moving on: no branch on blanks between digits.
-    *out = *in;
-    out += c == StripClass::kKeep;
+    if (c == StripClass::kKeep)
+      *out++ = *in;
+    else if (c == StripClass::kEnd)
+      break;
   }
   *out = '\0';
   return line[0];
