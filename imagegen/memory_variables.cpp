@@ -1,5 +1,5 @@
-// The memory variable table: fixed slots filled from two files of fixed
-// columns, searched from the first slot on.
+// The memory variable table: slots filled from two files of fixed columns,
+// searched from the first slot on.
 #include "memory_variables.h"
 
 #include <cstring>
@@ -20,9 +20,16 @@ constexpr int kValueColumn = 2;
 constexpr int kValueWidth = 4;
 constexpr int kNameColumn = 7;
 
-char variable_names[kMaxMemoryVariables][kNameSlotSize];
+// The names of the slots one behind the other, each ended by its NUL, so
+// that the memory in use follows the names actually read (room for every
+// slot's longest name all the same).
+char name_pool[kMaxMemoryVariables * kNameSlotSize];
+size_t name_pool_used = 0;
+size_t name_offsets[kMaxMemoryVariables];
 int32_t variable_values[kMaxMemoryVariables];
 int variable_count = 0;
+
+const char* slot_name(int slot) { return name_pool + name_offsets[slot]; }
 
 // A hash index of the names, so that a sched.rom naming every variable
 // costs time in proportion to its lines. It keeps the first slot of each
@@ -59,7 +66,7 @@ IndexPlace& index_place(const char* name) {
       p.hash = hash;
       return p;
     }
-    if (p.hash == hash && std::strcmp(variable_names[p.slot - 1], name) == 0) return p;
+    if (p.hash == hash && std::strcmp(slot_name(p.slot - 1), name) == 0) return p;
   }
 }
 
@@ -68,19 +75,22 @@ IndexPlace& index_place(const char* name) {
 void add_variable(const char* line, const char* name_ends, const char* path) {
   if (variable_count == kMaxMemoryVariables)
     refuse_run("more than %d memory variables in %s, exit.", kMaxMemoryVariables, path);
-  char* name = variable_names[variable_count];
-  std::memset(name, 0, kNameSlotSize);
+  char* name = name_pool + name_pool_used;
+  size_t length = 0;
   int32_t value = 0;
   if (std::strlen(line) >= static_cast<size_t>(kNameColumn)) {
     char digits[kValueWidth + 1] = {};
     std::memcpy(digits, line + kValueColumn, kValueWidth);
     value = static_cast<int32_t>(parse_unsigned(digits, 16));
-    const size_t length = std::strcspn(line + kNameColumn, name_ends);
+    length = std::strcspn(line + kNameColumn, name_ends);
     if (length >= static_cast<size_t>(kNameSlotSize))
       refuse_run("memory variable name longer than %d characters in %s, exit.", kNameSlotSize - 1,
                  path);
     std::memcpy(name, line + kNameColumn, length);
   }
+  name[length] = '\0';
+  name_offsets[variable_count] = name_pool_used;
+  name_pool_used += length + 1;
   variable_values[variable_count] = value;
   IndexPlace& place = index_place(name);
   if (place.slot == 0) place.slot = variable_count + 1;
@@ -97,6 +107,7 @@ void add_variables_from(const char* path, const char* name_ends) {
 
 void load_memory_variables() {
   variable_count = 0;
+  name_pool_used = 0;
   std::memset(name_index, 0, sizeof name_index);
   // A blank is part of a name in memmap.format, but ends it in memblocks.format.
   add_variables_from("memmap.format", "/\r\n");
