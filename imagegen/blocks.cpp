@@ -1,5 +1,7 @@
 #include "blocks.h"
 
+#include <initializer_list>
+
 #include "crc16.h"
 #include "hex_digits.h"
 
@@ -67,8 +69,8 @@ struct StripTable {
   StripClass of[256];
   constexpr StripTable() : of() {
     for (StripClass& c : of) c = StripClass::kKeep;
-    of[' '] = of['\t'] = of['\r'] = of['\n'] = StripClass::kRemove;
-    of['\0'] = of['#'] = StripClass::kEnd;
+    for (unsigned char c : {' ', '\t', '\r', '\n'}) of[c] = StripClass::kRemove;
+    for (unsigned char c : {'\0', '#'}) of[c] = StripClass::kEnd;
   }
 };
 
