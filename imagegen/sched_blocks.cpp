@@ -165,9 +165,17 @@ void read_content(SchedState& s, char* text) {
   }
 }
 
+// Whether the line holds the two characters in a row: strstr's answer, found
+// through the first character alone, which most lines do not hold at all.
+bool holds_pair(const char* line, char first, char second) {
+  for (const char* p = line; (p = std::strchr(p, first)) != nullptr; ++p)
+    if (p[1] == second) return true;
+  return false;
+}
+
 void read_sched_line(SchedState& s, char* line) {
-  if (std::strstr(line, "/*") != nullptr) s.in_comment = true;
-  if (s.in_comment && std::strstr(line, "*/") == nullptr) return;
+  if (holds_pair(line, '/', '*')) s.in_comment = true;
+  if (s.in_comment && !holds_pair(line, '*', '/')) return;
   // A line holding "*/" ends the comment and is read whole, its comment
   // text included.
   s.in_comment = false;

@@ -172,6 +172,10 @@ const SchedCase kLabelCases[] = {
      block(0x1000, {0x11, 0x00, 0x00, 0x00}), {}, ""},
     {"CommentOpensInsideAString", "mem_a:\n\"a/*\n22\n*/\n", 0,
      block(0x1000, {0x00}), {}, ""},
+    {"SlashAndStarApartOpenNoComment", "mem_a:\n1/2*3\n", 0,
+     block(0x1000, {0x10, 0x20, 0x30}), {}, ""},
+    {"MarksFoundBehindTheirFirstCharacterAgain", "mem_a:\n//*\n22\n**/\n33\n", 0,
+     block(0x1000, {0x00, 0x00, 0x33}), {}, ""},
 };
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Labels, SchedCases, ::testing::ValuesIn(kLabelCases),
