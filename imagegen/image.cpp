@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "blocks.h"
+#include "hex_line_file.h"
+#include "image_run_files.h"
 #include "memory_variables.h"
 #include "rom_block.h"
-#include "hex_line_file.h"
 #include "zcode.h"
 
 namespace {
@@ -65,7 +66,7 @@ int64_t put_otp_crc(int64_t n) {
 }
 
 void write_output(const char* path, const unsigned char* bytes, int64_t count) {
-  if (!platform::write_byte_lines(path, bytes, count)) refuse_run("cannot write file %s", path);
+  if (!write_byte_lines(path, bytes, count)) refuse_run("cannot write file %s", path);
   note_output_written(path);
 }
 
@@ -190,4 +191,15 @@ void print_image_summary(const Settings& settings, const ImageRun& run) {
 
 void write_image_file(const Settings& settings, const ImageRun& run) {
   write_output(settings.image_file_name, image_buffer, static_cast<int64_t>(run.image_length) + 2);
+}
+
+bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count) {
+  platform::HexLineFile out;
+  if (!open_output(out, path)) return false;
+  out.put_byte_lines(bytes, count > 0 ? static_cast<size_t>(count) : 0);
+  if (!out.close()) {
+    std::remove(path);  // never leave a file that looks complete
+    return false;
+  }
+  return true;
 }

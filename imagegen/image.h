@@ -49,3 +49,7 @@ void write_otp_file(const Settings& settings, const ImageRun& run);
 void finish_image(const Settings& settings, ImageRun& run);
 void print_image_summary(const Settings& settings, const ImageRun& run);
 void write_image_file(const Settings& settings, const ImageRun& run);
+
+// Writes count bytes as lines of two lowercase hexadecimal digits. False
+// when the file could not be created or completely written.
+bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count);

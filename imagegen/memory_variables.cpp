@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "image_buffers.h"
+#include "image_run_files.h"
 #include "number_text.h"
 #include "text_pieces.h"
 
@@ -99,8 +100,11 @@ void add_variable(const char* line, const char* name_ends, const char* path) {
 
 void add_variables_from(const char* path, const char* name_ends) {
   platform::TextPieceReader file(path);
+  if (!file.is_open()) return;
+  note_input(file, path);
   int length = 0;
   while (const char* line = file.next(kLinePieceLength, &length)) add_variable(line, name_ends, path);
+  if (file.read_failed()) refuse_run("cannot read file %s", path);
 }
 
 }  // namespace

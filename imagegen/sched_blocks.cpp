@@ -6,6 +6,7 @@
 
 #include "blocks.h"
 #include "image_buffers.h"
+#include "image_run_files.h"
 #include "memory_variables.h"
 #include "number_text.h"
 #include "text_pieces.h"
@@ -202,6 +203,7 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
   load_memory_variables();
   platform::TextPieceReader file(file_name);
   if (!file.is_open()) return;
+  note_input(file, file_name);
   SchedState s = {};
   s.sched_mode = sched_mode;
   s.otp_cursor = otp_cursor;
@@ -210,6 +212,7 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
   s.block_address = -1;
   int length = 0;
   while (char* line = file.next(kSchedPieceLength, &length)) read_sched_line(s, line);
+  if (file.read_failed()) refuse_run("cannot read file %s", file_name);
   // The last block skips the reload ptr and uuid list step and keeps the mode.
   if (s.pending_length != 0) write_block(s, s.sched_mode != 0);
   otp_cursor = s.otp_cursor;

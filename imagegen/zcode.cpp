@@ -7,6 +7,7 @@
 #include "blocks.h"
 #include "hex_line_file.h"
 #include "image_buffers.h"
+#include "image_run_files.h"
 #include "number_text.h"
 #include "scan_hex.h"
 #include "text_pieces.h"
@@ -79,6 +80,7 @@ unsigned char* write_banks(unsigned char* cursor, platform::HexLineFile& rom, in
 unsigned char* copy_earlier_banks(unsigned char* cursor) {
   platform::TextPieceReader rom("zcode.rom");
   if (!rom.is_open()) return cursor;
+  note_input(rom, "zcode.rom");
   clear_table();
   int count = 0;
   int length = 0;
@@ -88,6 +90,7 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
                  kTableWords);
     zcode_word_table[count++] = parse_unsigned(line, 16);
   }
+  if (rom.read_failed()) refuse_run("cannot read file %s", "zcode.rom");
   if (!fits_in_buffer(cursor, int64_t{count} * 4))
     refuse_run("zcode banks do not fit the image buffer");
   for (int i = 0; i < count; ++i) cursor = put_u32_be(cursor, zcode_word_table[i]);
@@ -100,13 +103,15 @@ unsigned char* build_zcode_banks(unsigned char* cursor, int bank_mode, int check
   const int bank_size = bank_mode == 1 ? 64 : 128;
   platform::TextPieceReader listing("program.lis");
   if (!listing.is_open()) return copy_earlier_banks(cursor);
+  note_input(listing, "program.lis");
 
   clear_table();
   platform::HexLineFile rom;
-  if (!rom.create("zcode.rom")) refuse_run("cannot create zcode.rom");
+  if (!open_output(rom, "zcode.rom")) refuse_run("cannot create zcode.rom");
   note_output_written("zcode.rom");
 
   const int max = read_program_listing(listing, bank_size);
+  if (listing.read_failed()) refuse_run("cannot read file %s", "program.lis");
   std::printf("max=%d\n", max);
 
   cursor = write_banks(cursor, rom, max, bank_size, checksum_flag);

@@ -1,10 +1,10 @@
 #include "hex_line_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -37,12 +37,18 @@ static_assert(kByteLineSize == 2 + kLineEndSize, "a byte line is two digits and 
 
 HexLineFile::~HexLineFile() { close(); }
 
-bool HexLineFile::create(const char* path) {
+bool HexLineFile::open_unemptied(const char* path) {
   if (fd_ >= 0) return false;
-  fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   failed_ = false;
   used_ = 0;
   return fd_ >= 0;
+}
+
+bool HexLineFile::empty() {
+  struct stat status;
+  if (fd_ < 0 || used_ != 0 || fstat(fd_, &status) != 0) return false;
+  return !S_ISREG(status.st_mode) || ftruncate(fd_, 0) == 0;
 }
 
 void HexLineFile::flush() {
@@ -94,17 +100,6 @@ bool HexLineFile::close() {
   if (::close(fd_) != 0) failed_ = true;
   fd_ = -1;
   return !failed_;
-}
-
-bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count) {
-  HexLineFile out;
-  if (!out.create(path)) return false;
-  out.put_byte_lines(bytes, count > 0 ? static_cast<size_t>(count) : 0);
-  if (!out.close()) {
-    std::remove(path);  // never leave a file that looks complete
-    return false;
-  }
-  return true;
 }
 
 }  // namespace platform

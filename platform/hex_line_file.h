@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 namespace platform {
 
@@ -17,8 +16,15 @@ class HexLineFile {
   HexLineFile(const HexLineFile&) = delete;
   HexLineFile& operator=(const HexLineFile&) = delete;
 
-  // Creates the file, or empties it. False when it cannot be created.
-  bool create(const char* path);
+  // Opens the file for writing, created when missing but not emptied, so
+  // that the caller can tell which file it is before anything of it is
+  // lost. False when it cannot be opened.
+  bool open_unemptied(const char* path);
+  bool is_open() const { return fd_ >= 0; }
+  int descriptor() const { return fd_; }
+  // Empties a regular file (a device such as /dev/null needs no emptying).
+  // False when that fails.
+  bool empty();
   // One line of two lowercase hexadecimal digits per byte.
   void put_byte_lines(const unsigned char* bytes, size_t count);
   // One line of eight lowercase hexadecimal digits per four bytes, the
@@ -37,10 +43,5 @@ class HexLineFile {
   static constexpr size_t kBufferSize = 1 << 16;
   char buffer_[kBufferSize];
 };
-
-// Writes count bytes as byte lines. False when the file could not be
-// created or completely written; such a file is removed, so that nothing
-// is left that looks complete.
-bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count);
 
 }  // namespace platform

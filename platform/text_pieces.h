@@ -18,6 +18,7 @@ class TextPieceReader {
   TextPieceReader& operator=(const TextPieceReader&) = delete;
 
   bool is_open() const { return fd_ >= 0; }
+  int descriptor() const { return fd_; }
 
   // Longest piece that next() can hand out.
   static constexpr int kMaxPiece = 1 << 14;

@@ -156,6 +156,20 @@ TEST_F(ImageDeathTest, OtpContentBeyondTheBufferIsRefused) {
   EXPECT_EXIT(finish_otp_image(settings_, run_), testing::ExitedWithCode(1), "");
 }
 
+TEST_F(Image, ByteLinesWithCrLf) {
+  const unsigned char bytes[] = {0x00, 0xAB, 0x7F};
+  ASSERT_TRUE(write_byte_lines("out.dat", bytes, 3));
+  EXPECT_EQ(ReadAll("out.dat"), "00\r\nab\r\n7f\r\n");
+  EXPECT_FALSE(write_byte_lines("no/such/dir/out.dat", bytes, 3));
+}
+
+TEST_F(Image, ByteLinesThatCannotBeWrittenLeaveNoFile) {
+  ASSERT_EQ(symlink("/dev/full", "full.dat"), 0);
+  const std::vector<unsigned char> bytes(100000, 0x5A);
+  EXPECT_FALSE(write_byte_lines("full.dat", bytes.data(), 100000));
+  EXPECT_FALSE(std::filesystem::is_symlink("full.dat"));
+}
+
 TEST_F(ImageDeathTest, OutputThatCannotBeWrittenRemovesTheOthers) {
   settings_.placement_flags = 1;
   put_image_headers(settings_, run_);

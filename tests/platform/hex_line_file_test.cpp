@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,43 +41,48 @@ std::string WordLinesOf(const std::vector<unsigned char>& bytes) {
   return text;
 }
 
-TEST(WriteByteLines, ByteLinesWithCrLf) {
-  ScratchDir dir;
-  const unsigned char bytes[] = {0x00, 0xAB, 0x7F};
-  ASSERT_TRUE(platform::write_byte_lines(dir.path("out.dat").c_str(), bytes, 3));
-  EXPECT_EQ(ReadAll(dir.path("out.dat")), "00\r\nab\r\n7f\r\n");
-  EXPECT_FALSE(platform::write_byte_lines(dir.path("no/such/dir/out.dat").c_str(), bytes, 3));
+// Opened and emptied, as a run opens its outputs.
+bool Create(platform::HexLineFile& out, const std::string& path) {
+  return out.open_unemptied(path.c_str()) && out.empty();
 }
 
 // Sizes around the buffer's end (65536 bytes hold 16384 byte lines), every
 // byte value in each, and nothing at all.
-TEST(WriteByteLines, EveryByteValueAcrossBufferEnds) {
+TEST(HexLineFile, ByteLinesOfEveryValueAcrossBufferEnds) {
   ScratchDir dir;
   const std::string path = dir.path("image.dat");
   for (size_t count : {0, 1, 255, 256, 16383, 16384, 16385, 40000}) {
     std::vector<unsigned char> bytes(count);
     for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + i / 256);
-    ASSERT_TRUE(platform::write_byte_lines(path.c_str(), bytes.data(), static_cast<int64_t>(count)));
+    platform::HexLineFile out;
+    ASSERT_TRUE(Create(out, path));
+    out.put_byte_lines(bytes.data(), count);
+    ASSERT_TRUE(out.close());
     EXPECT_EQ(ReadAll(path), ByteLinesOf(bytes)) << count;
   }
 }
 
-TEST(WriteByteLines, ReplacesAnEarlierLongerFile) {
+TEST(HexLineFile, OpenedUnemptiedUntilEmptied) {
   ScratchDir dir;
   const std::string path = dir.path("otp.dat");
   std::ofstream(path) << std::string(1000, 'x');
+  platform::HexLineFile out;
+  ASSERT_TRUE(out.open_unemptied(path.c_str()));
+  EXPECT_EQ(ReadAll(path), std::string(1000, 'x'));  // nothing lost before empty()
+  ASSERT_TRUE(out.empty());
   const unsigned char bytes[] = {0x12};
-  ASSERT_TRUE(platform::write_byte_lines(path.c_str(), bytes, 1));
+  out.put_byte_lines(bytes, 1);
+  ASSERT_TRUE(out.close());
   EXPECT_EQ(ReadAll(path), "12\r\n");
 }
 
-TEST(WriteByteLines, FailedWriteIsReportedAndTheFileRemoved) {
-  ScratchDir dir;
-  const std::string path = dir.path("full.dat");
-  std::filesystem::create_symlink("/dev/full", path);
+TEST(HexLineFile, FailedWriteIsReportedAtClose) {
+  platform::HexLineFile out;
+  ASSERT_TRUE(out.open_unemptied("/dev/full"));
+  EXPECT_TRUE(out.empty());  // a device is not emptied
   const std::vector<unsigned char> bytes(100000, 0x5A);
-  EXPECT_FALSE(platform::write_byte_lines(path.c_str(), bytes.data(), 100000));
-  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  out.put_byte_lines(bytes.data(), bytes.size());
+  EXPECT_FALSE(out.close());
 }
 
 TEST(HexLineFile, WordLinesAndByteLinesInOneFile) {
@@ -88,7 +92,7 @@ TEST(HexLineFile, WordLinesAndByteLinesInOneFile) {
   std::vector<unsigned char> words(4 * 7000 + 3);
   for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<unsigned char>(i * 13 + 5);
   platform::HexLineFile out;
-  ASSERT_TRUE(out.create(path.c_str()));
+  ASSERT_TRUE(Create(out, path));
   out.put_word_lines(words.data(), words.size());
   const unsigned char tail[] = {0xF0, 0x0F};
   out.put_byte_lines(tail, 2);
@@ -100,7 +104,7 @@ TEST(HexLineFile, WordLinesAndByteLinesInOneFile) {
 TEST(HexLineFile, CannotCreateInAMissingDirectory) {
   ScratchDir dir;
   platform::HexLineFile out;
-  EXPECT_FALSE(out.create(dir.path("none/zcode.rom").c_str()));
+  EXPECT_FALSE(out.open_unemptied(dir.path("none/zcode.rom").c_str()));
   const unsigned char bytes[] = {1, 2, 3, 4};
   out.put_word_lines(bytes, 4);  // nothing to write to, nothing happens
   EXPECT_FALSE(out.close());
