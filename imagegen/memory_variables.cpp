@@ -7,6 +7,7 @@
 #include "image_buffers.h"
 #include "image_run_files.h"
 #include "number_text.h"
+#include "scan_hex.h"
 #include "text_pieces.h"
 
 namespace {
@@ -82,7 +83,7 @@ void add_variable(const char* line, const char* name_ends, const char* path) {
   if (std::strlen(line) >= static_cast<size_t>(kNameColumn)) {
     char digits[kValueWidth + 1] = {};
     std::memcpy(digits, line + kValueColumn, kValueWidth);
-    value = static_cast<int32_t>(parse_unsigned(digits, 16));
+    value = static_cast<int32_t>(parse_hex(digits));
     length = std::strcspn(line + kNameColumn, name_ends);
     if (length >= static_cast<size_t>(kNameSlotSize))
       refuse_run("memory variable name longer than %d characters in %s, exit.", kNameSlotSize - 1,

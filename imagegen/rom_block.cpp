@@ -80,7 +80,7 @@ int64_t read_lines(platform::TextPieceReader& in, const BlockTarget& t, int32_t 
   int64_t a = 4;
   int length = 0;
   while (const char* line = in.next(kLinePieceLength, &length)) {
-    const uint32_t value = hex_line_value(line);
+    const uint32_t value = parse_hex(line);
     if (is_byte_line(line, length)) {
       *t.at(a, 1) = static_cast<unsigned char>(value & 0xFF);
       a += 1;

@@ -49,7 +49,7 @@ bool scan_hex(const char*& text, int width, uint32_t& value) {
   return true;
 }
 
-uint32_t hex_line_value(const char* text) {
+uint32_t parse_hex(const char* text) {
   // Digit by digit up to eight, each position a branch of its own, so that
   // lines of one length cost no mispredicted loop end.
   uint32_t value = 0;

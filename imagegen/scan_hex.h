@@ -14,6 +14,6 @@
 // as one) it is false.
 bool scan_hex(const char*& text, int width, uint32_t& value);
 
-// parse_unsigned(text, 16), with a short way for the usual line that
-// starts with at most eight digits.
-uint32_t hex_line_value(const char* text);
+// parse_unsigned(text, 16), with a short way for the usual text that starts
+// with at most eight digits (a word line, a byte line, a value column).
+uint32_t parse_hex(const char* text);

@@ -8,7 +8,6 @@
 #include "hex_line_file.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
-#include "number_text.h"
 #include "scan_hex.h"
 #include "text_pieces.h"
 
@@ -88,7 +87,7 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
     if (count == kTableWords)
       refuse_run("zcode.rom: line %d is beyond the %d words of the zcode table", count + 1,
                  kTableWords);
-    zcode_word_table[count++] = parse_unsigned(line, 16);
+    zcode_word_table[count++] = parse_hex(line);
   }
   if (rom.read_failed()) refuse_run("cannot read file %s", "zcode.rom");
   if (!fits_in_buffer(cursor, int64_t{count} * 4))

@@ -111,12 +111,12 @@ TEST(ScanHex, TwoFieldsOfAListingLine) {
   }
 }
 
-TEST(HexLineValue, EqualsTheWholeConversion) {
+TEST(ParseHex, EqualsTheWholeConversion) {
   for (const std::string& text : TextsOver(" +-0x1fFXg\n\r", 5))
-    EXPECT_EQ(hex_line_value(text.c_str()), parse_unsigned(text.c_str(), 16)) << text;
+    EXPECT_EQ(parse_hex(text.c_str()), parse_unsigned(text.c_str(), 16)) << text;
   const char* texts[] = {"01020304\r\n", "0a0b0c0d\n", "deadbeef", "123456789\n", "0x12345678\n",
                          "0xg", "ffffffffff", "7f\r\n", " 12\n", "\xff"};
-  for (const char* text : texts) EXPECT_EQ(hex_line_value(text), parse_unsigned(text, 16)) << text;
+  for (const char* text : texts) EXPECT_EQ(parse_hex(text), parse_unsigned(text, 16)) << text;
 }
 
 }  // namespace
