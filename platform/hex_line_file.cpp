@@ -69,6 +69,7 @@ void HexLineFile::put_byte_lines(const unsigned char* bytes, size_t count) {
     size_t take = (kBufferSize - used_) / kByteLineSize;
     if (take > count) take = count;
     char* out = buffer_ + used_;
+#pragma GCC unroll 4
     for (size_t i = 0; i < take; ++i, out += kByteLineSize)
       std::memcpy(out, kByteLines.line[bytes[i]], kByteLineSize);
     used_ += take * kByteLineSize;

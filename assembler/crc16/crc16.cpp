@@ -43,6 +43,7 @@ int Crc16Step(int crc, int byte) {
 
 int Crc16Bytes(int crc, const unsigned char* bytes, size_t count) {
   unsigned s = SwapBytes(static_cast<unsigned>(crc));
+#pragma GCC unroll 4
   for (size_t i = 0; i < count; ++i) s = SwappedStep(s, bytes[i]);
   return static_cast<int>(SwapBytes(s));
 }
