@@ -36,7 +36,7 @@ void TextPieceReader::fill() {
   }
 }
 
-char* TextPieceReader::next(int max_length, int* length) {
+char* TextPieceReader::next_piece(int max_length, int* length) {
   if (restore_at_ != nullptr) {
     *restore_at_ = restore_;
     restore_at_ = nullptr;

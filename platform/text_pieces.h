@@ -7,6 +7,8 @@
 // ordinary character. Every other byte, NUL included, passes unchanged.
 #pragma once
 
+#include <cstring>
+
 namespace platform {
 
 class TextPieceReader {
@@ -28,12 +30,32 @@ class TextPieceReader {
   // characters, may be changed in place up to that NUL, and stays valid
   // until the next call. *length receives its length. nullptr at the end
   // of the file, or when the file could not be opened or read on.
-  char* next(int max_length, int* length);
+  char* next(int max_length, int* length) {
+    // The usual piece, taken here in the caller's loop: a line that ends in
+    // CR LF within the buffer and the limit.
+    if (restore_at_ == nullptr && max_length >= 1 && max_length <= kMaxPiece &&
+        end_ - begin_ > max_length) {
+      char* const piece = begin_;
+      if (const void* lf = std::memchr(piece, '\n', static_cast<size_t>(max_length) + 1)) {
+        const auto at = static_cast<int>(static_cast<const char*>(lf) - piece);
+        if (at > 0 && piece[at - 1] == '\r') {
+          piece[at - 1] = '\n';
+          piece[at] = '\0';
+          begin_ += at + 1;
+          *length = at;
+          return piece;
+        }
+      }
+    }
+    return next_piece(max_length, length);
+  }
 
   // True when reading stopped at an error, not at the end of the file.
   bool read_failed() const { return read_failed_; }
 
  private:
+  // next()'s work in every case.
+  char* next_piece(int max_length, int* length);
   void fill();
 
   int fd_ = -1;
