@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 // The definition itself: the byte into the high 8 bits of the register,
@@ -39,15 +42,30 @@ TEST(Crc16Bytes, StepsOverTheBytesInOrder) {
   const unsigned char check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
   EXPECT_EQ(Crc16Bytes(0xFFFF, check, sizeof check), 0x29B1);
   EXPECT_EQ(Crc16Bytes(0xFFFF, check, 0), 0xFFFF);
-  // Order matters: the reversed text gives another value.
-  const unsigned char reversed[] = {'9', '8', '7', '6', '5', '4', '3', '2', '1'};
-  EXPECT_NE(Crc16Bytes(0xFFFF, reversed, sizeof reversed), 0x29B1);
   unsigned char all[256];
   for (int i = 0; i < 256; ++i) all[i] = static_cast<unsigned char>(255 - i);
   for (int start : {0x0000, 0xFFFF, 0x8000}) {
     int crc = start;
     for (unsigned char b : all) crc = BitwiseStep(crc, b);
     EXPECT_EQ(Crc16Bytes(start, all, sizeof all), crc) << start;
+  }
+}
+
+// Long ranges go in lanes that are joined afterwards: lengths on both sides
+// of where the lanes start, with every rest of a lane, and long ones.
+TEST(Crc16Bytes, LongRangesEqualTheStepByStepValue) {
+  std::vector<unsigned char> bytes(200003);
+  uint32_t x = 12345;
+  for (unsigned char& b : bytes) b = static_cast<unsigned char>((x = x * 1103515245u + 12345u) >> 24);
+  std::vector<size_t> lengths;
+  for (size_t n = 4090; n <= 4104; ++n) lengths.push_back(n);
+  for (size_t n : {8191, 8192, 65535, 65536, 65537, 131071, 200003}) lengths.push_back(n);
+  for (size_t n : lengths) {
+    for (int start : {0xFFFF, 0x0000, 0x1D0F}) {
+      int crc = start;
+      for (size_t i = 0; i < n; ++i) crc = Crc16Step(crc, bytes[i]);
+      ASSERT_EQ(Crc16Bytes(start, bytes.data(), n), crc) << n << " from " << start;
+    }
   }
 }
 
