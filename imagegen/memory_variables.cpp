@@ -27,7 +27,7 @@ constexpr int kNameColumn = 7;
 // slot's longest name all the same).
 char name_pool[kMaxMemoryVariables * kNameSlotSize];
 size_t name_pool_used = 0;
-size_t name_offsets[kMaxMemoryVariables];
+uint32_t name_offsets[kMaxMemoryVariables];
 int32_t variable_values[kMaxMemoryVariables];
 int variable_count = 0;
 
@@ -35,12 +35,14 @@ const char* slot_name(int slot) { return name_pool + name_offsets[slot]; }
 
 // A hash index of the names, so that a sched.rom naming every variable
 // costs time in proportion to its lines. It keeps the first slot of each
-// name: the answer of a search from slot 0 on. Each place keeps the name's
-// hash as well, so that a search compares names only on an equal hash.
+// name: the answer of a search from slot 0 on. Each place keeps the high
+// half of the name's hash as well, so that a search compares names only on
+// an equal hash; four bytes a place keep the index small in the cache.
 constexpr uint32_t kIndexSize = 16384;  // a power of two, well above the table size
+static_assert(kMaxMemoryVariables < 65536, "a slot number fits 16 bits");
 struct IndexPlace {
-  int32_t slot;   // slot + 1; 0 marks a free place
-  uint32_t hash;  // of the name in the slot; any value in a free place
+  uint16_t slot;  // slot + 1; 0 marks a free place
+  uint16_t tag;   // high half of the hash of the name in the slot
 };
 IndexPlace name_index[kIndexSize];
 
@@ -62,13 +64,14 @@ uint32_t name_hash(const char* name) {
 // it belongs, which then receives the hash.
 IndexPlace& index_place(const char* name) {
   const uint32_t hash = name_hash(name);
+  const auto tag = static_cast<uint16_t>(hash >> 16);
   for (uint32_t place = hash & (kIndexSize - 1);; place = (place + 1) & (kIndexSize - 1)) {
     IndexPlace& p = name_index[place];
     if (p.slot == 0) {
-      p.hash = hash;
+      p.tag = tag;
       return p;
     }
-    if (p.hash == hash && std::strcmp(slot_name(p.slot - 1), name) == 0) return p;
+    if (p.tag == tag && std::strcmp(slot_name(p.slot - 1), name) == 0) return p;
   }
 }
 
@@ -91,11 +94,11 @@ void add_variable(const char* line, const char* name_ends, const char* path) {
     std::memcpy(name, line + kNameColumn, length);
   }
   name[length] = '\0';
-  name_offsets[variable_count] = name_pool_used;
+  name_offsets[variable_count] = static_cast<uint32_t>(name_pool_used);
   name_pool_used += length + 1;
   variable_values[variable_count] = value;
   IndexPlace& place = index_place(name);
-  if (place.slot == 0) place.slot = variable_count + 1;
+  if (place.slot == 0) place.slot = static_cast<uint16_t>(variable_count + 1);
   ++variable_count;
 }
 
