@@ -48,14 +48,25 @@ IndexPlace name_index[kIndexSize];
 
 // Eight bytes of the name at a time, each mixed in by a multiply: a byte
 // at a time, a hash costs more than the rest of a lookup.
+// The last bytes are shifted in one by one: copied into the chunk, they
+// would make its load wait for the copy.
 uint32_t name_hash(const char* name) {
   const size_t length = std::strlen(name);
   uint64_t h = length;
-  for (size_t i = 0; i < length; i += 8) {
-    uint64_t chunk = 0;
-    std::memcpy(&chunk, name + i, length - i < 8 ? length - i : 8);
+  const auto mix = [&h](uint64_t chunk) {
     h = (h ^ chunk) * 0x9E3779B97F4A7C15u;
     h ^= h >> 29;
+  };
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, name + i, 8);
+    mix(chunk);
+  }
+  if (i < length) {
+    uint64_t rest = 0;
+    for (; i < length; ++i) rest = (rest << 8) | static_cast<unsigned char>(name[i]);
+    mix(rest);
   }
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
