@@ -116,6 +116,7 @@ void aes_encrypt_block(const AesContext& context, unsigned char* output,
   for (int round = 1; round < rounds; ++round) {
     round_key += 4;
     uint32_t next[4];
+#pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
       next[c] = round_key[c] ^ round_tables[0][state[c] & 0xFF] ^
                 round_tables[1][(state[(c + 1) % 4] >> 8) & 0xFF] ^
