@@ -52,7 +52,8 @@ class BlockTarget {
 // A piece of length characters is a byte line when it holds at most three
 // characters before its first NUL, or when its third is a line end.
 bool is_byte_line(const char* line, int length) {
-  if (length <= 3 || std::memchr(line, '\0', 4) != nullptr) return true;
+  if (length <= 3 || line[0] == '\0' || line[1] == '\0' || line[2] == '\0' || line[3] == '\0')
+    return true;
   return line[2] == '\r' || line[2] == '\n';
 }
 

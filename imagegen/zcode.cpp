@@ -21,6 +21,14 @@ uint32_t zcode_word_table[kTableWords];
 
 void clear_table() { std::memset(zcode_word_table, 0, sizeof zcode_word_table); }
 
+// Whether one of the first count characters is a NUL; a short loop, where a
+// library call would cost more than the test.
+bool holds_nul(const char* text, int count) {
+  for (int i = 0; i < count; ++i)
+    if (text[i] == '\0') return true;
+  return false;
+}
+
 // Fills the table from program.lis and returns the highest bank index.
 // Lines that are no banked instruction are skipped; a banked word that
 // would be lost or land outside its bank or the table ends the run.
@@ -29,7 +37,7 @@ int read_program_listing(platform::TextPieceReader& listing, int bank_size) {
   int length = 0;
   while (const char* line = listing.next(kPieceLength, &length)) {
     // Ten characters or fewer before the first NUL, or a ':' anywhere before it.
-    if (length <= 10 || std::memchr(line, '\0', 11) != nullptr) continue;
+    if (length <= 10 || holds_nul(line, 11)) continue;
     if (std::strchr(line, ':') != nullptr) continue;
     // The scan "%x %08x": an address, then a word of at most eight digits.
     const char* p = line;
