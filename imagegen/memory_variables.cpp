@@ -2,6 +2,8 @@
 // searched from the first slot on.
 #include "memory_variables.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "image_buffers.h"
@@ -46,10 +48,10 @@ struct IndexPlace {
 };
 IndexPlace name_index[kIndexSize];
 
-// Eight bytes of the name at a time, each mixed in by a multiply: a byte
-// at a time, a hash costs more than the rest of a lookup.
-// The last bytes are shifted in one by one: copied into the chunk, they
-// would make its load wait for the copy.
+// Eight bytes of the name at a time, each mixed in by a multiply (a byte at
+// a time, a hash costs more than the rest of a lookup); the last few are
+// shifted in one by one, since a copy of them into a chunk would make its
+// load wait for the copy.
 uint32_t name_hash(const char* name) {
   const size_t length = std::strlen(name);
   uint64_t h = length;
@@ -72,7 +74,7 @@ uint32_t name_hash(const char* name) {
 }
 
 // The place of the name in the index: its entry, or the free place where
-// it belongs, which then receives the hash.
+// it belongs, which then receives the name's tag.
 IndexPlace& index_place(const char* name) {
   const uint32_t hash = name_hash(name);
   const auto tag = static_cast<uint16_t>(hash >> 16);
