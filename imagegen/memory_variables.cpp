@@ -89,14 +89,14 @@ IndexPlace& index_place(const char* name) {
 }
 
 // One line makes one entry. A line too short to reach the name column
-// gives an empty name and the value 0.
-void add_variable(const char* line, const char* name_ends, const char* path) {
+// (counted up to its first NUL) gives an empty name and the value 0.
+void add_variable(const char* line, int length_read, const char* name_ends, const char* path) {
   if (variable_count == kMaxMemoryVariables)
     refuse_run("more than %d memory variables in %s, exit.", kMaxMemoryVariables, path);
   char* name = name_pool + name_pool_used;
   size_t length = 0;
   int32_t value = 0;
-  if (std::strlen(line) >= static_cast<size_t>(kNameColumn)) {
+  if (length_read >= kNameColumn && std::memchr(line, '\0', kNameColumn) == nullptr) {
     char digits[kValueWidth + 1] = {};
     std::memcpy(digits, line + kValueColumn, kValueWidth);
     value = static_cast<int32_t>(parse_hex(digits));
@@ -120,7 +120,8 @@ void add_variables_from(const char* path, const char* name_ends) {
   if (!file.is_open()) return;
   note_input(file, path);
   int length = 0;
-  while (const char* line = file.next(kLinePieceLength, &length)) add_variable(line, name_ends, path);
+  while (const char* line = file.next(kLinePieceLength, &length))
+    add_variable(line, length, name_ends, path);
   if (file.read_failed()) refuse_run("cannot read file %s", path);
 }
 

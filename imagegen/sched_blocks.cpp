@@ -154,9 +154,9 @@ void read_content(SchedState& s, char* text) {
     }
     append_pending(s, value & 0xFF);
     append_pending(s, (value >> 8) & 0xFF);
-  } else if (std::strncmp(text, "otpdata", 7) == 0) {
+  } else if (text[0] == 'o' && std::strncmp(text, "otpdata", 7) == 0) {
     s.sched_mode = 1;
-  } else if (std::strncmp(text, "eepdata", 7) == 0) {
+  } else if (text[0] == 'e' && std::strncmp(text, "eepdata", 7) == 0) {
     s.sched_mode = 3;
   } else {
     for (const char* p = text; *p != '\0'; p += 2) {
