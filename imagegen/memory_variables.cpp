@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kMaxMemoryVariables = 10000;
-constexpr int kNameSlotSize = 80;  // a name of at most 79 characters and its end
+constexpr int kNameSlotSize = 80;     // a name of at most 79 characters and its end
 constexpr int kLinePieceLength = 99;  // a longer line reads as several
 
 // Columns of a line: 0-1 unread, 2-5 the value in hexadecimal, 6 unread,

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int64_t kMaxBlockLength = 0xFFFF;
-constexpr int64_t kRecordSlot = 34;  // 32 record bytes and their CRC
+constexpr int64_t kRecordSlot = 34;   // 32 record bytes and their CRC
 constexpr int kLinePieceLength = 99;  // a longer line reads as several
 
 // The block's first header byte T inside its buffer, with the room before

@@ -3,15 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <algorithm>
 #include <cstring>
 
 namespace platform {
 
-TextPieceReader::TextPieceReader(const char* path)
-    : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {}
+TextPieceReader::TextPieceReader(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {}
 
 TextPieceReader::~TextPieceReader() {
   if (fd_ >= 0) ::close(fd_);

@@ -56,7 +56,8 @@ TEST(Crc16Bytes, StepsOverTheBytesInOrder) {
 TEST(Crc16Bytes, LongRangesEqualTheStepByStepValue) {
   std::vector<unsigned char> bytes(200003);
   uint32_t x = 12345;
-  for (unsigned char& b : bytes) b = static_cast<unsigned char>((x = x * 1103515245u + 12345u) >> 24);
+  for (unsigned char& b : bytes)
+    b = static_cast<unsigned char>((x = x * 1103515245u + 12345u) >> 24);
   std::vector<size_t> lengths;
   for (size_t n = 4090; n <= 4104; ++n) lengths.push_back(n);
   for (size_t n : {8191, 8192, 65535, 65536, 65537, 131071, 200003}) lengths.push_back(n);

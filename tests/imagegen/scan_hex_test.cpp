@@ -69,11 +69,28 @@ TEST(ScanHex, ReadsAsScanfDoesOnEveryShortText) {
 
 TEST(ScanHex, LongNumbersAndWidths) {
   const char* texts[] = {
-      "12345678",  "123456789",  "ffffffff",   "100000000",  "fedcba9876543210",
-      "10000000000000000",  "ffffffffffffffffffff", "-1", "-ffffffff", "-100000000",
-      "-10000000000000000", "+ffffffff0", "0x123456789", "-0x12345678",
-      "000000000000000000000001", "   \v\f10001 deadbeef", "10001\tcafebabe   mov",
-      "1003f 0xabcdef12", "1003f -1234567", "0X0x5", "00x5", "12345678901",
+      "12345678",
+      "123456789",
+      "ffffffff",
+      "100000000",
+      "fedcba9876543210",
+      "10000000000000000",
+      "ffffffffffffffffffff",
+      "-1",
+      "-ffffffff",
+      "-100000000",
+      "-10000000000000000",
+      "+ffffffff0",
+      "0x123456789",
+      "-0x12345678",
+      "000000000000000000000001",
+      "   \v\f10001 deadbeef",
+      "10001\tcafebabe   mov",
+      "1003f 0xabcdef12",
+      "1003f -1234567",
+      "0X0x5",
+      "00x5",
+      "12345678901",
   };
   for (const char* text : texts)
     for (int width : {0, 8}) ExpectSameScan(text, width);
@@ -115,7 +132,7 @@ TEST(ParseHex, EqualsTheWholeConversion) {
   for (const std::string& text : TextsOver(" +-0x1fFXg\n\r", 5))
     EXPECT_EQ(parse_hex(text.c_str()), parse_unsigned(text.c_str(), 16)) << text;
   const char* texts[] = {"01020304\r\n", "0a0b0c0d\n", "deadbeef", "123456789\n", "0x12345678\n",
-                         "0xg", "ffffffffff", "7f\r\n", " 12\n", "\xff"};
+                         "0xg",          "ffffffffff", "7f\r\n",   " 12\n",       "\xff"};
   for (const char* text : texts) EXPECT_EQ(parse_hex(text), parse_unsigned(text, 16)) << text;
 }
 

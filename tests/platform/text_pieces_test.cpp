@@ -53,8 +53,8 @@ TEST(TextPieceReader, PiecesOfShortFiles) {
       {"ab\r\ncd\n", 99, {"ab\n", "cd\n"}},
       {"no line end", 99, {"no line end"}},
       {"a\rb\r\r\n\r", 99, {"a\rb\r\n", "\r"}},  // a lone CR stays a character
-      {"abcdefgh\r\n", 8, {"abcdefgh", "\n"}},    // the CR LF behind the limit
-      {"abcdefg\r\n", 8, {"abcdefg\n"}},          // the CR LF as the last character
+      {"abcdefgh\r\n", 8, {"abcdefgh", "\n"}},   // the CR LF behind the limit
+      {"abcdefg\r\n", 8, {"abcdefg\n"}},         // the CR LF as the last character
       {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
       {std::string("a\0b\n\0\n", 6), 99, {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
       {"\xff\x80\n\x7f", 99, {"\xff\x80\n", "\x7f"}},
