@@ -8,7 +8,7 @@
 
 #include "image_buffers.h"
 #include "image_run_files.h"
-#include "number_text.h"
+#include "romsmith_number_text.h"
 #include "scan_hex.h"
 #include "text_pieces.h"
 

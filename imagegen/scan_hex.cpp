@@ -2,8 +2,7 @@
 
 #include <climits>
 
-#include "hex_digits.h"
-#include "number_text.h"
+#include "romsmith_number_text.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ bool scan_hex(const char*& text, int width, uint32_t& value) {
   }
   uint64_t number = 0;
   bool too_large = false;
-  for (int digit; left != 0 && (digit = hex_digit_value(*p)) != kNotHexDigit; ++p, --left) {
+  for (int digit; left != 0 && (digit = hex_digit_value(*p)) != kNoHexDigit; ++p, --left) {
     digits = true;
     too_large |= number > (UINT64_MAX >> 4);
     number = (number << 4) | static_cast<uint64_t>(digit);
@@ -57,13 +56,13 @@ uint32_t parse_hex(const char* text) {
 #pragma GCC unroll 8
   for (; count < 8; ++count) {
     const int digit = hex_digit_value(text[count]);
-    if (digit == kNotHexDigit) break;
+    if (digit == kNoHexDigit) break;
     value = (value << 4) | static_cast<uint32_t>(digit);
   }
   // No digit at all (white space, a sign), a ninth digit or a 0x prefix:
   // the whole conversion.
   const char stop = text[count];
-  if (count == 0 || hex_digit_value(stop) != kNotHexDigit || stop == 'x' || stop == 'X')
+  if (count == 0 || hex_digit_value(stop) != kNoHexDigit || stop == 'x' || stop == 'X')
     return parse_unsigned(text, 16);
   return value;
 }

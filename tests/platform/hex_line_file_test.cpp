@@ -3,19 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The lines as "%02x\n" per byte and "%08x\n" per big-endian word give
 // them, with CR LF line ends.
@@ -58,22 +52,22 @@ TEST(HexLineFile, ByteLinesOfEveryValueAcrossBufferEnds) {
     ASSERT_TRUE(Create(out, path));
     out.put_byte_lines(bytes.data(), count);
     ASSERT_TRUE(out.close());
-    EXPECT_EQ(ReadAll(path), ByteLinesOf(bytes)) << count;
+    EXPECT_EQ(ReadBytes(path), ByteLinesOf(bytes)) << count;
   }
 }
 
 TEST(HexLineFile, OpenedUnemptiedUntilEmptied) {
   ScratchDir dir;
   const std::string path = dir.path("otp.dat");
-  std::ofstream(path) << std::string(1000, 'x');
+  WriteFile(path, std::string(1000, 'x'));
   platform::HexLineFile out;
   ASSERT_TRUE(out.open_unemptied(path.c_str()));
-  EXPECT_EQ(ReadAll(path), std::string(1000, 'x'));  // nothing lost before empty()
+  EXPECT_EQ(ReadBytes(path), std::string(1000, 'x'));  // nothing lost before empty()
   ASSERT_TRUE(out.empty());
   const unsigned char bytes[] = {0x12};
   out.put_byte_lines(bytes, 1);
   ASSERT_TRUE(out.close());
-  EXPECT_EQ(ReadAll(path), "12\r\n");
+  EXPECT_EQ(ReadBytes(path), "12\r\n");
 }
 
 TEST(HexLineFile, FailedWriteIsReportedAtClose) {
@@ -97,7 +91,7 @@ TEST(HexLineFile, WordLinesAndByteLinesInOneFile) {
   const unsigned char tail[] = {0xF0, 0x0F};
   out.put_byte_lines(tail, 2);
   ASSERT_TRUE(out.close());
-  EXPECT_EQ(ReadAll(path), WordLinesOf(words) + "f0\r\n0f\r\n");
+  EXPECT_EQ(ReadBytes(path), WordLinesOf(words) + "f0\r\n0f\r\n");
   EXPECT_FALSE(out.close());  // no file any more
 }
 

@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "scratch_dir.h"
+#include "test_files.h"
 #include "text_file.h"
 
 namespace {
-
-void WriteRaw(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The pieces as read_piece takes them from a TextFile: the reference.
 std::vector<std::string> StreamPieces(const std::string& path, int max_length) {
@@ -64,7 +60,7 @@ TEST(TextPieceReader, PiecesOfShortFiles) {
   ScratchDir dir;
   const std::string path = dir.path("in.txt");
   for (const Case& c : cases) {
-    WriteRaw(path, c.raw);
+    WriteFile(path, c.raw);
     EXPECT_EQ(ReaderPieces(path, c.max_length), c.pieces) << c.raw;
   }
 }
@@ -85,7 +81,7 @@ TEST(TextPieceReader, SamePiecesAsTheStreamAcrossRefills) {
     std::string near_end = raw;
     near_end.insert(at - 1, "\r\n");
     for (int max_length : {9, 99, 9999}) {
-      WriteRaw(path, near_end);
+      WriteFile(path, near_end);
       const std::vector<std::string> pieces = ReaderPieces(path, max_length);
       EXPECT_EQ(pieces, StreamPieces(path, max_length)) << at << " " << max_length;
       std::string text = near_end;  // every CR LF as LF
@@ -103,7 +99,7 @@ TEST(TextPieceReader, MissingFileAndChangedPieces) {
   EXPECT_EQ(missing.next(99, &length), nullptr);
 
   // A reader may cut its piece short; the next piece is whole.
-  WriteRaw(dir.path("two.txt"), "first\nsecond\n");
+  WriteFile(dir.path("two.txt"), "first\nsecond\n");
   platform::TextPieceReader in(dir.path("two.txt").c_str());
   char* first = in.next(99, &length);
   ASSERT_NE(first, nullptr);
