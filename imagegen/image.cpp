@@ -1,5 +1,9 @@
 #include "image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +18,7 @@ namespace {
 constexpr int32_t kCrcEscapeAddress = 0x1235;
 constexpr int kCrcEscapeValue = 0x55AA;
 constexpr int kKeyBytes = 16;
+constexpr int64_t kLargestXipOffset = 0xFFFFFF;  // the image's XIP offset block has 3 bytes
 
 int64_t image_offset(const unsigned char* position) { return position - image_buffer; }
 int64_t otp_offset(const unsigned char* position) { return position - otp_buffer; }
@@ -67,6 +72,15 @@ int64_t put_otp_crc(int64_t n) {
 void write_output(const char* path, const unsigned char* bytes, int64_t count) {
   if (!write_byte_lines(path, bytes, count)) refuse_run("cannot write file %s", path);
   note_output_written(path);
+}
+
+// Creates the file, or keeps the one there, readable and writable by its
+// owner alone: it is to hold the key.
+bool restrict_to_owner(const char* path) {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) return false;
+  const bool restricted = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+  return ::close(fd) == 0 && restricted;
 }
 
 }  // namespace
@@ -141,6 +155,8 @@ void store_otp_key(const Settings& settings) {
 }
 
 void write_otp_file(const Settings& settings, const ImageRun& run) {
+  if (settings.encryption_flag && !restrict_to_owner("otp.dat"))
+    refuse_run("cannot write file %s", "otp.dat");
   write_output("otp.dat", otp_buffer,
                settings.encryption_flag ? settings.otp_size : run.otp_length);
 }
@@ -157,6 +173,8 @@ void finish_image(const Settings& settings, ImageRun& run) {
     if (settings.bank_mode != 0)
       cursor = build_zcode_banks(cursor, settings.bank_mode, settings.checksum_flag);
     const int64_t x = image_offset(cursor) + 4;
+    if (x > kLargestXipOffset)
+      refuse_run("xip offset %llx does not fit 24 bits", static_cast<unsigned long long>(x));
     std::printf("xip offset %llx, ", static_cast<unsigned long long>(x));
     xip_block[6] = static_cast<unsigned char>(x & 0xFF);
     xip_block[7] = static_cast<unsigned char>((x >> 8) & 0xFF);

@@ -1,5 +1,6 @@
 #include "zcode.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,17 +20,41 @@ uint32_t zcode_word_table[kTableWords];
 
 void clear_table() { std::memset(zcode_word_table, 0, sizeof zcode_word_table); }
 
+// Hexadecimal digits of the address at the start of a listing line, where
+// the scan of "%x" finds them: behind white space, a sign and a 0x prefix.
+int address_digit_count(const char* line) {
+  const auto is_digit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  while (std::isspace(static_cast<unsigned char>(*line)) != 0) ++line;
+  if (*line == '+' || *line == '-') ++line;
+  if (line[0] == '0' && (line[1] == 'x' || line[1] == 'X') && is_digit(line[2])) line += 2;
+  int count = 0;
+  while (is_digit(line[count])) ++count;
+  return count;
+}
+
 // Fills the table from program.lis and returns the highest bank index.
-// Lines that are no banked instruction are skipped; a banked word that
-// would be lost or land outside its bank or the table ends the run.
+// Lines that are no banked instruction are skipped; an address that does
+// not fit 32 bits, and a banked word that would be lost or land outside its
+// bank or the table, end the run.
 int read_program_listing(std::istream& listing, int bank_size) {
   int max = 0;
+  int line_number = 0;
+  bool line_begins = true;
   char line[kPieceSize];
-  while (platform::read_piece(listing, line, kPieceSize)) {
+  for (;;) {
+    // Cleared, so that a line end after a NUL still shows.
+    std::memset(line, 0, sizeof line);
+    if (!platform::read_piece(listing, line, kPieceSize)) break;
+    if (line_begins) ++line_number;
+    line_begins = std::memchr(line, '\n', sizeof line) != nullptr;
+
     if (std::strlen(line) <= 10 || std::strchr(line, ':') != nullptr) continue;
     unsigned address = 0;
     unsigned word = 0;
     if (std::sscanf(line, "%x %08x", &address, &word) != 2) continue;
+    if (address_digit_count(line) > 8)
+      refuse_run("program.lis: line %d has an address of more than 8 hexadecimal digits",
+                 line_number);
     if (static_cast<int32_t>(address) <= 0x10000) continue;
 
     const int bank = static_cast<int>(address >> 16) - 1;

@@ -27,6 +27,9 @@ class TextFileBuf : public std::streambuf {
   // ("w", created or emptied), in|out ("r+", must exist), out|app ("a").
   TextFileBuf* open(const char* path, std::ios::openmode mode);
   bool is_open() const { return file_ != nullptr; }
+  // True once a read of the open file failed (a directory, an I/O error):
+  // the end of what was read is then no end of file.
+  bool read_failed() const { return file_ != nullptr && std::ferror(file_) != 0; }
   // Flushes and closes; nullptr when anything failed to reach the disk.
   TextFileBuf* close();
   // read_piece's work on this buffer: copies at most size - 1 characters, up
@@ -62,6 +65,7 @@ class TextFile : public std::iostream {
 
   void open(const char* path, std::ios::openmode mode);
   bool is_open() const { return buf_.is_open(); }
+  bool read_failed() const { return buf_.read_failed(); }
   // Sets failbit when the file could not be completely written.
   void close();
 
