@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -150,6 +151,31 @@ TEST(ReadPiece, CutsLongLinesAndKeepsTheLineEnd) {
   }
   EXPECT_FALSE(platform::read_piece(in, piece, sizeof piece));
   EXPECT_STREQ(piece, "");
+}
+
+
+// A directory opens for reading on this platform, but no read of it
+// succeeds: the reader learns that it met no end of file.
+TEST(TextFile, ReadThatFailsIsToldFromTheEndOfFile) {
+  ScratchDir dir;
+  WriteRaw(dir.path("in.txt"), "a\r\nb");
+  std::filesystem::create_directory(dir.path("folder"));
+  const struct {
+    const char* name;
+    bool read_failed;
+  } cases[] = {{"in.txt", false}, {"folder", true}};
+  for (const auto& c : cases) {
+    platform::TextFile in(dir.path(c.name).c_str(), std::ios::in);
+    if (!in.is_open()) {
+      EXPECT_TRUE(c.read_failed) << c.name;
+      continue;
+    }
+    EXPECT_FALSE(in.read_failed()) << c.name;
+    char piece[16];
+    while (platform::read_piece(in, piece, sizeof piece)) {
+    }
+    EXPECT_EQ(in.read_failed(), c.read_failed) << c.name;
+  }
 }
 
 }  // namespace
