@@ -231,6 +231,7 @@ TEST(ReadOptions, RefusedPwAndIvFiles) {
   const struct {
     std::vector<std::string> args;
     std::string console;
+    int exit_code = 1;
   } cases[] = {
       {{"-k", missing}, "cannot open pw file " + missing + "\n"},
       {{"-k8", folder}, "cannot open pw file " + folder + "\n"},
@@ -248,13 +249,12 @@ TEST(ReadOptions, RefusedPwAndIvFiles) {
       // The first refusal ends the run: options behind it are not read.
       {{"-k", missing, "-h"}, "cannot open pw file " + missing + "\n"},
       {{"-i", missing, "-t", sixteen}, "cannot open IV file " + missing + "\n"},
-      {{"-e", "3", "-k", missing}, "3 eeprom size should be 2's power\n"},
+      {{"-e", "3", "-k", missing}, "3 eeprom size should be 2's power\n", 2},
   };
   for (const auto& c : cases) {
     Settings s;
     std::string console;
-    const int expected_exit = c.args[0] == "-e" ? 2 : 1;
-    EXPECT_EQ(ReadOptions(c.args, s, &console), expected_exit) << c.console;
+    EXPECT_EQ(ReadOptions(c.args, s, &console), c.exit_code) << c.console;
     EXPECT_EQ(console, c.console);
   }
   EXPECT_EQ(Read({"-k8", eight}).key_length, 8);
@@ -337,11 +337,6 @@ TEST(ReadHex16File, LinesOfDigits) {
       {"+1\n", {}, 1},
       {"12\r\r\n", {}, 1},  // CR LF is the line end, the CR before it is text
       {"7F\r", {}, 1},
-      {"\x80\xff\n", {}, 1},
-      {"12\0"
-       "34\n"s,
-       {}, 1},
-      {"ab\n" + std::string(10000, 'a') + "\n", {0xAB}, 2},
   };
   ScratchDir dir;
   for (const auto& c : cases) {
@@ -363,6 +358,42 @@ TEST(ReadHex16File, LinesOfDigits) {
       EXPECT_EQ(Bytes(buffer, buffer + c.head.size()), c.head);
       EXPECT_EQ(buffer[c.head.size()], 0xEE);
     }
+  }
+}
+
+// Characters are read as they come: a long line, bytes from 0x80 on and a
+// NUL are no digits, and a last line needs no line end.
+TEST(ReadHex16File, LongLinesHighBytesAndNul) {
+  const struct {
+    std::string content;
+    Bytes head;
+    int bad_line;
+  } cases[] = {
+      {std::string(10000, 'a') + "\n", {}, 1},
+      {"ab\n" + std::string(10000, 'a') + "\n", {0xAB}, 2},
+      {"\x80\xff\n", {}, 1},
+      {"\x80\xff"
+       "12\n",
+       {}, 1},
+      {"12\0"
+       "34\n56\n"s,
+       {}, 1},
+      {"56\n12\0\n"s, {0x56}, 2},
+      {"0011223344", {}, 1},
+      {"00112233", {0x00, 0x11, 0x22, 0x33}, 0},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content.substr(0, 20));
+    WriteFile(dir.path("pw"), c.content);
+    unsigned char buffer[16];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    const Hex16File file = read_hex16_file(dir.path("pw").c_str(), buffer);
+    EXPECT_EQ(file.status, c.bad_line == 0 ? Hex16File::kRead : Hex16File::kBadLine);
+    EXPECT_EQ(file.line, c.bad_line == 0 ? 1 : c.bad_line);
+    Bytes expected = c.head;
+    expected.resize(16, 0xEE);
+    EXPECT_EQ(Bytes(buffer, buffer + 16), expected);
   }
 }
 
