@@ -153,7 +153,6 @@ TEST(ReadPiece, CutsLongLinesAndKeepsTheLineEnd) {
   EXPECT_STREQ(piece, "");
 }
 
-
 // A directory opens for reading on this platform, but no read of it
 // succeeds: the reader learns that it met no end of file.
 TEST(TextFile, ReadThatFailsIsToldFromTheEndOfFile) {
