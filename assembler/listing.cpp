@@ -6,9 +6,10 @@
 
 #include "crc16.h"
 #include "diagnostics.h"
-#include "number_text.h"
+#include "run_files.h"
 #include "same_file.h"
 #include "text_file.h"
+#include "ucforge_number_text.h"
 
 namespace {
 
@@ -30,17 +31,9 @@ void OrgTest(const char* line, bool& ramSection) {
 
 uint32_t HexNumber(const char* text) {
   uint32_t value = 0;
-  for (;; ++text) {
-    const char c = *text;
-    if (c >= '0' && c <= '9')
-      value = value * 16 + static_cast<uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f')
-      value = value * 16 + static_cast<uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-      value = value * 16 + static_cast<uint32_t>(c - 'A' + 10);
-    else
-      return value;
-  }
+  for (int digit; (digit = DigitValueOf(*text)) >= 0; ++text)
+    value = value * 16 + static_cast<uint32_t>(digit);
+  return value;
 }
 
 // Instruction line: "0x<address> <line number> <text>".
@@ -58,15 +51,18 @@ const char* LabelText(const char* line) {
   return *p == ' ' ? p + 1 : p;
 }
 
-// The word of record address: its leading binary digits. A record that
-// cannot be read gives 0, and the failed stream gives 0 from then on.
+// The word of record address: its leading binary digits. A record beyond
+// the end of the file gives 0, and the failed stream gives 0 from then on;
+// a failed read ends the run.
 uint32_t ReadRecord(platform::TextFile& ucode, uint32_t address) {
   char record[kRecordSize];
   ucode.seekg(static_cast<long long>(address) * kRecordLength);
-  if (!platform::read_piece(ucode, record, sizeof record)) return 0;
+  const bool read = platform::read_piece(ucode, record, sizeof record);
+  if (ucode.read_failed()) FatalError(fatalSystemError);
+  if (!read) return 0;
   uint32_t word = 0;
   for (const char* p = record; *p == '0' || *p == '1'; ++p)
-    word = (word << 1) | static_cast<uint32_t>(*p - '0');
+    word = (word << 1) | static_cast<uint32_t>(DigitValueOf(*p));
   return word;
 }
 
@@ -101,12 +97,11 @@ void WriteTextLine(std::ostream& out, const char* text) {
   out.put('\n');
 }
 
-void CreateOutput(platform::TextFile& file, const char* name, int fatalCode) {
-  file.open(name, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) FatalError(fatalCode);
+void CreateOutput(platform::TextFile& file, const char* name, FatalCode fatalCode) {
+  if (!CreateOutputFile(file, name, OutputUse::kFinal)) FatalError(fatalCode);
 }
 
-void CloseOutput(platform::TextFile& file, int fatalCode) {
+void CloseOutput(platform::TextFile& file, FatalCode fatalCode) {
   file.close();
   if (file.fail()) FatalError(fatalCode);
 }
@@ -120,15 +115,18 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
 
   // Writing an output would destroy the ucode file before it is read.
   for (const char* output : kOutputNames)
-    if (SameFile(ucodeFileName, output)) FatalError(-13);
+    if (SameFile(ucodeFileName, output)) FatalError(fatalCreateBinFile);
 
   platform::TextFile ucode(ucodeFileName, std::ios::in);
+  // The outputs must not be written over the two files read here.
+  RecordReadBack(list, listFileName);
+  RecordReadBack(ucode, ucodeFileName);
   platform::TextFile programLis;
   platform::TextFile romcode;
   platform::TextFile ramcode;
-  CreateOutput(programLis, "program.lis", -4);
-  CreateOutput(romcode, "romcode.rom", -13);
-  CreateOutput(ramcode, "ramcode.rom", -13);
+  CreateOutput(programLis, "program.lis", fatalCreateListFile);
+  CreateOutput(romcode, "romcode.rom", fatalCreateBinFile);
+  CreateOutput(ramcode, "ramcode.rom", fatalCreateBinFile);
 
   int crc = 0xFFFF;
   bool ramSection = false;
@@ -162,6 +160,7 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
       WriteTextLine(programLis, line);
     }
   }
+  if (list.read_failed()) FatalError(fatalOpenListFile);
 
   std::printf("last ram addr is %x %s, rom addr is %x\n", lastRamAddress,
               lastRamAddress > kLastQuietRamAddress ? "Warning!!" : "", lastAddress);
@@ -181,7 +180,7 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
 
   list.close();
   ucode.close();
-  CloseOutput(programLis, -4);
-  CloseOutput(romcode, -13);
-  CloseOutput(ramcode, -13);
+  CloseOutput(programLis, fatalCreateListFile);
+  CloseOutput(romcode, fatalCreateBinFile);
+  CloseOutput(ramcode, fatalCreateBinFile);
 }

@@ -1,13 +1,10 @@
 #include "image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "blocks.h"
+#include "image_run_files.h"
 #include "memory_variables.h"
 #include "rom_block.h"
 #include "text_file.h"
@@ -69,18 +66,10 @@ int64_t put_otp_crc(int64_t n) {
   return n + 2;
 }
 
-void write_output(const char* path, const unsigned char* bytes, int64_t count) {
-  if (!write_byte_lines(path, bytes, count)) refuse_run("cannot write file %s", path);
+void write_output(const char* path, const unsigned char* bytes, int64_t count,
+                  bool owner_only = false) {
+  if (!write_byte_lines(path, bytes, count, owner_only)) refuse_run("cannot write file %s", path);
   note_output_written(path);
-}
-
-// Creates the file, or keeps the one there, readable and writable by its
-// owner alone: it is to hold the key.
-bool restrict_to_owner(const char* path) {
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) return false;
-  const bool restricted = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-  return ::close(fd) == 0 && restricted;
 }
 
 }  // namespace
@@ -155,10 +144,10 @@ void store_otp_key(const Settings& settings) {
 }
 
 void write_otp_file(const Settings& settings, const ImageRun& run) {
-  if (settings.encryption_flag && !restrict_to_owner("otp.dat"))
-    refuse_run("cannot write file %s", "otp.dat");
+  // With the encryption flag otp.dat holds the key.
   write_output("otp.dat", otp_buffer,
-               settings.encryption_flag ? settings.otp_size : run.otp_length);
+               settings.encryption_flag ? settings.otp_size : run.otp_length,
+               settings.encryption_flag);
 }
 
 void finish_image(const Settings& settings, ImageRun& run) {
@@ -210,9 +199,10 @@ void write_image_file(const Settings& settings, const ImageRun& run) {
   write_output(settings.image_file_name, image_buffer, static_cast<int64_t>(run.image_length) + 2);
 }
 
-bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count) {
-  platform::TextFile out(path, std::ios::out | std::ios::trunc);
-  if (!out.is_open()) return false;
+bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count,
+                      bool owner_only) {
+  platform::TextFile out;
+  if (!open_output(out, path, owner_only)) return false;
   static const char kDigits[] = "0123456789abcdef";
   char chunk[3 * 4096];
   for (int64_t done = 0; done < count && out;) {

@@ -7,6 +7,7 @@
 #include "aes.h"
 #include "blocks.h"
 #include "builtin_key.h"
+#include "image_run_files.h"
 #include "number_text.h"
 #include "text_file.h"
 
@@ -95,6 +96,7 @@ Hex16File read_hex16_file(const char* path, unsigned char buffer[16]) {
     result.status = Hex16File::kCannotRead;
     return result;
   }
+  note_input(in, path);
   // Room for eight digits and one character more: a line that fills it
   // without its line end is too long, whatever follows.
   char line[10];
@@ -123,6 +125,7 @@ Hex16File read_hex16_file(const char* path, unsigned char buffer[16]) {
 void read_test_block(const char* path, unsigned char block[16]) {
   platform::TextFile in(path, std::ios::in);
   if (!in.is_open()) return;
+  note_input(in, path);
   char piece[1024];
   int count = 0;
   while (count < 16 && platform::read_piece(in, piece, sizeof piece))
