@@ -8,7 +8,7 @@
 #include "blocks.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
-#include "number_text.h"
+#include "romsmith_number_text.h"
 #include "text_file.h"
 
 namespace {
@@ -24,7 +24,7 @@ void clear_table() { std::memset(zcode_word_table, 0, sizeof zcode_word_table); 
 // Hexadecimal digits of the address at the start of a listing line, where
 // the scan of "%x" finds them: behind white space, a sign and a 0x prefix.
 int address_digit_count(const char* line) {
-  const auto is_digit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  const auto is_digit = [](char c) { return hex_digit_value(c) != kNoHexDigit; };
   while (std::isspace(static_cast<unsigned char>(*line)) != 0) ++line;
   if (*line == '+' || *line == '-') ++line;
   if (line[0] == '0' && (line[1] == 'x' || line[1] == 'X') && is_digit(line[2])) line += 2;

@@ -19,20 +19,9 @@
 #include "run_files.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // One ucode record on disk: bit 31 first, then CR LF.
 std::string Word(uint32_t value) {
@@ -144,7 +133,7 @@ class CodeGenTest : public ::testing::Test {
   // Runs the code generator over icode; returns the console output.
   std::string Generate(const std::string& icode, bool fill = true) {
     runFiles.Clear();  // each call is a run of its own
-    WriteBytes(chIcodeFileName, icode);
+    WriteFile(chIcodeFileName, icode);
     testing::internal::CaptureStdout();
     {
       CCodeGen codeGen(dir.path("prog").c_str(), ".rom");
@@ -432,7 +421,7 @@ TEST_F(CodeGenTest, SourceLineOfTheLastInstructionPlusOneIsLeftInTheLineNumber) 
 }
 
 TEST_F(CodeGenTest, UcodeFileNameIsNotCutAtADot) {
-  WriteBytes(chIcodeFileName, "");
+  WriteFile(chIcodeFileName, "");
   testing::internal::CaptureStdout();
   {
     CCodeGen codeGen(dir.path("a.b").c_str(), ".rom");
@@ -477,7 +466,7 @@ TEST_F(CodeGenTest, FieldMaskCoversTheLowBits) {
 using CodeGenDeathTest = CodeGenTest;
 
 TEST_F(CodeGenDeathTest, FatalErrorsOfThePass) {
-  WriteBytes(chIcodeFileName, "");
+  WriteFile(chIcodeFileName, "");
   const std::string prog = dir.path("prog");
   EXPECT_EXIT(
       {
@@ -514,7 +503,7 @@ TEST_F(CodeGenDeathTest, UcodeFileThatCannotBeCreatedIsFatal) {
 // through the 0x0FFFFFFF filler records in front of the instruction.
 TEST_F(CodeGenDeathTest, FailedWriteEndsThePassAtOnce) {
   Command("op", 0x07, {}, {{8, "opcode", 0}});
-  WriteBytes(chIcodeFileName, Icode(0x0FFFFFFF, 1, "op"));
+  WriteFile(chIcodeFileName, Icode(0x0FFFFFFF, 1, "op"));
   const std::string prog = dir.path("prog");
   ASSERT_EQ(symlink("/dev/full", (prog + ".rom").c_str()), 0);
   const auto start = std::chrono::steady_clock::now();
@@ -533,7 +522,7 @@ TEST_F(CodeGenDeathTest, UcodeFileNeverOverwritesAnInputOfTheRun) {
   std::snprintf(chSourceFileName, sizeof chSourceFileName, "%s.meta", prog.c_str());
   std::snprintf(chListFileName, sizeof chListFileName, "%s.list", prog.c_str());
   for (const char* extension : {".meta", ".list", ".icode"}) {
-    WriteBytes(prog + extension, "kept\n");
+    WriteFile(prog + extension, "kept\n");
     EXPECT_EXIT(CCodeGen(prog.c_str(), extension), ::testing::ExitedWithCode(-6 & 0xFF),
                 "Failed to create intermediate code file\n")
         << extension;

@@ -6,27 +6,19 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "crc16.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 int Crc(const unsigned char* bytes, size_t count) {
   int crc = 0xFFFF;
   for (size_t i = 0; i < count; ++i) crc = Crc16Step(crc, bytes[i]);
   return crc;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Runs in an empty working directory, so that no input file is found.
@@ -161,7 +153,7 @@ TEST_F(ImageDeathTest, OtpContentBeyondTheBufferIsRefused) {
 TEST_F(Image, ByteLinesWithCrLf) {
   const unsigned char bytes[] = {0x00, 0xAB, 0x7F};
   ASSERT_TRUE(write_byte_lines("out.dat", bytes, 3));
-  EXPECT_EQ(ReadAll("out.dat"), "00\r\nab\r\n7f\r\n");
+  EXPECT_EQ(ReadBytes("out.dat"), "00\r\nab\r\n7f\r\n");
   EXPECT_FALSE(write_byte_lines("no/such/dir/out.dat", bytes, 3));
 }
 
@@ -170,7 +162,7 @@ TEST_F(ImageDeathTest, OutputThatCannotBeWrittenRemovesTheOthers) {
   put_image_headers(settings_, run_);
   run_.otp_length = 2;
   write_otp_file(settings_, run_);
-  ASSERT_FALSE(ReadAll("otp.dat").empty());
+  ASSERT_FALSE(ReadBytes("otp.dat").empty());
   std::filesystem::create_directory("eeprom.dat");
   EXPECT_EXIT(write_image_file(settings_, run_), testing::ExitedWithCode(1), "");
   EXPECT_FALSE(std::filesystem::exists("otp.dat"));
@@ -186,7 +178,7 @@ TEST_F(Image, EncryptedRunsOtpFileIsTheOwnersAlone) {
     SCOPED_TRACE(earlier_file ? "earlier otp.dat" : "new otp.dat");
     std::remove("otp.dat");
     if (earlier_file) {
-      std::ofstream("otp.dat") << "old content that is longer than the new one\n";
+      WriteFile("otp.dat", "old content that is longer than the new one\n");
       ASSERT_EQ(chmod("otp.dat", 0644), 0);
     }
     otp_buffer[0] = 0x80;
@@ -194,7 +186,7 @@ TEST_F(Image, EncryptedRunsOtpFileIsTheOwnersAlone) {
     struct stat st;
     ASSERT_EQ(stat("otp.dat", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    const std::string text = ReadAll("otp.dat");
+    const std::string text = ReadBytes("otp.dat");
     EXPECT_EQ(text.size(), 2048u * 4);
     EXPECT_EQ(text.substr(0, 8), "80\r\n00\r\n");
   }
@@ -211,7 +203,7 @@ TEST_F(Image, EncryptedRunsOtpFileIsTheOwnersAlone) {
 // The image's XIP offset block holds three bytes: 0xFFFFFF is the largest
 // offset it takes. A prepared image cursor stands for some 16 MiB of blocks.
 TEST_F(Image, XipOffsetOfTwentyFourBits) {
-  settings_.image_kind = 3;
+  settings_.image_kind = kFlashImage;
   put_image_headers(settings_, run_);
   run_.image_cursor = image_buffer + 0xFFFFFF - 20;  // XIP offset block, end marker, FF, header
   run_.image_data_block_start = run_.image_cursor;
@@ -226,14 +218,14 @@ TEST_F(Image, XipOffsetOfTwentyFourBits) {
 TEST_F(ImageDeathTest, XipOffsetBeyondTwentyFourBitsIsRefused) {
   const struct {
     int bank_mode;
-    int image_kind;
+    ImageKind image_kind;
     const char* console;
   } cases[] = {
-      {0, 3, "^xip offset 1000000 does not fit 24 bits\n$"},
+      {0, kFlashImage, "^xip offset 1000000 does not fit 24 bits\n$"},
       // Zcode banks (one of 64 words) count, and the zcode.rom they wrote goes.
-      {1, 2, "^max=0\nxip offset 1000000 does not fit 24 bits\n$"},
+      {1, kEepromImage, "^max=0\nxip offset 1000000 does not fit 24 bits\n$"},
   };
-  std::ofstream("program.lis") << "10001 aaaaaaaa nop\n";
+  WriteFile("program.lis", "10001 aaaaaaaa nop\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.console);
     settings_.bank_mode = c.bank_mode;

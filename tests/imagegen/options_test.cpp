@@ -4,19 +4,17 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "builtin_key.h"
-#include "number_text.h"
+#include "romsmith_number_text.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-using Bytes = std::vector<unsigned char>;
 
 // Runs read_options on the arguments (the program name is added); the
 // console text goes to *console when given.
@@ -38,10 +36,6 @@ Settings Read(const std::vector<std::string>& args) {
   return settings;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 const char kUsage[] =
     "romsmith [-p] [-c] [-n] [-k <key>] [-h]\n"
     "-p: put patch code into otp\n"
@@ -56,7 +50,7 @@ TEST(ReadOptions, DefaultsWithoutOptions) {
     const Settings s = Read(args);
     EXPECT_EQ(s.otp_size, 2048);
     EXPECT_EQ(s.eeprom_size, 0);
-    EXPECT_EQ(s.image_kind, 2);
+    EXPECT_EQ(s.image_kind, kEepromImage);
     EXPECT_STREQ(s.image_file_name, "eeprom.dat");
     EXPECT_EQ(s.placement_flags, 0);
     EXPECT_FALSE(s.no_c51_code_flag);
@@ -74,7 +68,7 @@ TEST(ReadOptions, FlagOptionsAreToldBySecondCharacter) {
   const Settings s = Read({"-pq", "-c", "-n", "-fx"});
   EXPECT_EQ(s.placement_flags, 3);
   EXPECT_TRUE(s.no_c51_code_flag);
-  EXPECT_EQ(s.image_kind, 3);
+  EXPECT_EQ(s.image_kind, kFlashImage);
   EXPECT_STREQ(s.image_file_name, "flash.dat");
 }
 
@@ -164,8 +158,7 @@ TEST(ReadOptions, OptionWithoutItsValueEndsTheRun) {
   }
 }
 
-const Bytes kSixteenBytes{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
-                          0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+const Bytes kSixteenBytes = from_hex("00112233445566778899aabbccddeeff");
 
 TEST(ReadOptions, KeyLengthAndPwFile) {
   ScratchDir dir;
@@ -303,6 +296,26 @@ TEST(ReadOptions, SelfTestEndsTheRun) {
   EXPECT_EQ(console.find("romsmith ["), std::string::npos);
 }
 
+// read_hex16_file over a pw file of the content, into a buffer of 0xEE
+// bytes: what it found, and the 16 bytes of the buffer afterwards.
+struct PwFileRead {
+  Hex16File file;
+  Bytes buffer;
+};
+PwFileRead ReadPwFile(const ScratchDir& dir, const std::string& content) {
+  WriteFile(dir.path("pw"), content);
+  unsigned char buffer[16];
+  std::memset(buffer, 0xEE, sizeof buffer);
+  const Hex16File file = read_hex16_file(dir.path("pw").c_str(), buffer);
+  return {file, Bytes(buffer, buffer + 16)};
+}
+
+// The bytes read, and the 0xEE bytes of the buffer behind them.
+Bytes FilledUp(Bytes head) {
+  head.resize(16, 0xEE);
+  return head;
+}
+
 // A pw or IV file holds lines of 1 to 8 hexadecimal digits; every pair of
 // digits is a byte, a digit left alone the high half of one.
 TEST(ReadHex16File, LinesOfDigits) {
@@ -343,23 +356,14 @@ TEST(ReadHex16File, LinesOfDigits) {
   ScratchDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content.substr(0, 40));
-    WriteFile(dir.path("pw"), c.content);
-    unsigned char buffer[16];
-    std::memset(buffer, 0xEE, sizeof buffer);
-    const Hex16File file = read_hex16_file(dir.path("pw").c_str(), buffer);
-    if (c.bad_line == 0) {
-      EXPECT_EQ(file.status, Hex16File::kRead);
-      EXPECT_EQ(file.bytes, static_cast<int>(c.head.size()));
-      Bytes expected = c.head;
-      expected.resize(16, 0xEE);
-      EXPECT_EQ(Bytes(buffer, buffer + 16), expected);
-    } else {
-      EXPECT_EQ(file.status, Hex16File::kBadLine);
-      EXPECT_EQ(file.line, c.bad_line);
-      // What the lines before it gave is stored; nothing of the bad line.
-      EXPECT_EQ(Bytes(buffer, buffer + c.head.size()), c.head);
-      EXPECT_EQ(buffer[c.head.size()], 0xEE);
+    const PwFileRead read = ReadPwFile(dir, c.content);
+    EXPECT_EQ(read.file.status, c.bad_line == 0 ? Hex16File::kRead : Hex16File::kBadLine);
+    if (c.bad_line != 0) {
+      EXPECT_EQ(read.file.line, c.bad_line);
     }
+    // What the lines before a bad one gave is stored; nothing of that line.
+    EXPECT_EQ(read.file.bytes, static_cast<int>(c.head.size()));
+    EXPECT_EQ(read.buffer, FilledUp(c.head));
   }
 }
 
@@ -389,15 +393,10 @@ TEST(ReadHex16File, LongLinesHighBytesAndNul) {
   ScratchDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content.substr(0, 20));
-    WriteFile(dir.path("pw"), c.content);
-    unsigned char buffer[16];
-    std::memset(buffer, 0xEE, sizeof buffer);
-    const Hex16File file = read_hex16_file(dir.path("pw").c_str(), buffer);
-    EXPECT_EQ(file.status, c.bad_line == 0 ? Hex16File::kRead : Hex16File::kBadLine);
-    EXPECT_EQ(file.line, c.bad_line == 0 ? 1 : c.bad_line);
-    Bytes expected = c.head;
-    expected.resize(16, 0xEE);
-    EXPECT_EQ(Bytes(buffer, buffer + 16), expected);
+    const PwFileRead read = ReadPwFile(dir, c.content);
+    EXPECT_EQ(read.file.status, c.bad_line == 0 ? Hex16File::kRead : Hex16File::kBadLine);
+    EXPECT_EQ(read.file.line, c.bad_line == 0 ? 1 : c.bad_line);
+    EXPECT_EQ(read.buffer, FilledUp(c.head));
   }
 }
 
@@ -448,12 +447,8 @@ TEST(ReadTestBlock, WholeLines) {
     const char* content;
     Bytes head;
   } cases[] = {
-      {"00112233445566778899aabbccddeeff\n",
-       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE,
-        0xFF}},
-      {"0011\n2233445566778899aabbccddeeff0102\n",
-       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE,
-        0xFF}},
+      {"00112233445566778899aabbccddeeff\n", from_hex("00112233445566778899aabbccddeeff")},
+      {"0011\n2233445566778899aabbccddeeff0102\n", from_hex("00112233445566778899aabbccddeeff")},
       {"ab\n", {0xAB}},
   };
   ScratchDir dir;
@@ -495,6 +490,9 @@ TEST(ParseUnsigned, StandardConversionOf32Bits) {
       {"1deadbeef", 16, 0xFFFFFFFFu},
       {"-0x10", 16, 0xFFFFFFF0u},
       {"0x10", 10, 0},
+      {"9a", 10, 9},
+      {"Ff\xc6", 16, 0xFF},
+      {"\xb1", 16, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_unsigned(c.text, c.base), c.value) << c.text;
 }

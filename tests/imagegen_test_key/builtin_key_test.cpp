@@ -3,25 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "options.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes TestKey() {
-  const std::string hex = ROMSMITH_TEST_KEY_HEX;
-  Bytes key;
-  for (size_t i = 0; i < hex.size(); i += 2)
-    key.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return key;
-}
+Bytes TestKey() { return from_hex(ROMSMITH_TEST_KEY_HEX); }
 
 int ReadOptions(std::vector<std::string> args, Settings& settings, std::string& console) {
   args.insert(args.begin(), "romsmith");
@@ -44,7 +35,7 @@ TEST(BuiltInKey, IsTheTestKeyAsBytes) {
 TEST(BuiltInKey, FillsTheKeyBufferInOptionOrder) {
   ScratchDir dir;
   const std::string pw = dir.path("pw");
-  std::ofstream(pw) << "a0a1a2a3\na4a5a6a7\n";
+  WriteFile(pw, "a0a1a2a3\na4a5a6a7\n");
   Bytes behind_pw = TestKey();
   for (int i = 0; i < 8; ++i) behind_pw[i] = static_cast<unsigned char>(0xA0 + i);
   const struct {
