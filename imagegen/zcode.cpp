@@ -1,5 +1,6 @@
 #include "zcode.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "hex_line_file.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
+#include "romsmith_number_text.h"
 #include "scan_hex.h"
 #include "text_pieces.h"
 
@@ -29,13 +31,31 @@ bool holds_nul(const char* text, int count) {
   return false;
 }
 
+// Hexadecimal digits of the address at the start of a listing line, where
+// the scan of "%x" finds them: behind white space, a sign and a 0x prefix.
+int address_digit_count(const char* line) {
+  const auto is_digit = [](char c) { return hex_digit_value(c) != kNoHexDigit; };
+  while (std::isspace(static_cast<unsigned char>(*line)) != 0) ++line;
+  if (*line == '+' || *line == '-') ++line;
+  if (line[0] == '0' && (line[1] == 'x' || line[1] == 'X') && is_digit(line[2])) line += 2;
+  int count = 0;
+  while (is_digit(line[count])) ++count;
+  return count;
+}
+
 // Fills the table from program.lis and returns the highest bank index.
-// Lines that are no banked instruction are skipped; a banked word that
-// would be lost or land outside its bank or the table ends the run.
+// Lines that are no banked instruction are skipped; an address that does
+// not fit 32 bits, and a banked word that would be lost or land outside its
+// bank or the table, end the run.
 int read_program_listing(platform::TextPieceReader& listing, int bank_size) {
   int max = 0;
   int length = 0;
+  int line_number = 0;
+  bool line_begins = true;
   while (const char* line = listing.next(kPieceLength, &length)) {
+    if (line_begins) ++line_number;
+    line_begins = length > 0 && line[length - 1] == '\n';
+
     // Ten characters or fewer before the first NUL, or a ':' anywhere before it.
     if (length <= 10 || holds_nul(line, 11)) continue;
     if (std::strchr(line, ':') != nullptr) continue;
@@ -44,6 +64,9 @@ int read_program_listing(platform::TextPieceReader& listing, int bank_size) {
     uint32_t address = 0;
     uint32_t word = 0;
     if (!scan_hex(p, 0, address) || !scan_hex(p, 8, word)) continue;
+    if (address_digit_count(line) > 8)
+      refuse_run("program.lis: line %d has an address of more than 8 hexadecimal digits",
+                 line_number);
     if (static_cast<int32_t>(address) <= 0x10000) continue;
 
     const int bank = static_cast<int>(address >> 16) - 1;

@@ -37,9 +37,9 @@ static_assert(kByteLineSize == 2 + kLineEndSize, "a byte line is two digits and 
 
 HexLineFile::~HexLineFile() { close(); }
 
-bool HexLineFile::open_unemptied(const char* path) {
+bool HexLineFile::open_unemptied(const char* path, bool owner_only) {
   if (fd_ >= 0) return false;
-  fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0666);
   failed_ = false;
   used_ = 0;
   return fd_ >= 0;

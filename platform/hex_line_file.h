@@ -18,8 +18,9 @@ class HexLineFile {
 
   // Opens the file for writing, created when missing but not emptied, so
   // that the caller can tell which file it is before anything of it is
-  // lost. False when it cannot be opened.
-  bool open_unemptied(const char* path);
+  // lost. With owner_only a file that it creates is readable and writable
+  // by its owner alone. False when it cannot be opened.
+  bool open_unemptied(const char* path, bool owner_only = false);
   bool is_open() const { return fd_ >= 0; }
   int descriptor() const { return fd_; }
   // Empties a regular file (a device such as /dev/null needs no emptying).
