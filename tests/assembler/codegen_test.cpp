@@ -481,7 +481,7 @@ TEST_F(CodeGenDeathTest, UcodeFileThatCannotBeCreatedIsFatal) {
 // On a full device the first failed write ends the pass: it does not go on
 // through the 0x0FFFFFFF filler records in front of the instruction. A pass
 // that went on would reach the line's command and report it as unknown; the
-// test's time limit (tests/CMakeLists.txt) also catches the long run.
+// time limit of the test (tests/CMakeLists.txt) bounds the long run.
 TEST_F(CodeGenDeathTest, FailedWriteEndsThePassAtOnce) {
   WriteBytes(chIcodeFileName, Icode(0x0FFFFFFF, 1, "unknown"));
   const std::string prog = dir.path("prog");
