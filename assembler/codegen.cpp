@@ -5,11 +5,13 @@
 #include <initializer_list>
 #include <new>
 
+#include "constant_value.h"
 #include "diagnostics.h"
 #include "parser.h"
 #include "preprocessor.h"
 #include "run_settings.h"
 #include "same_file.h"
+#include "ucforge_number_text.h"
 
 namespace {
 
@@ -20,14 +22,14 @@ constexpr int kRecordCharacters = 32;
 CCodeGen::CCodeGen(const char* name, const char* extension) {
   const size_t nameLength = std::strlen(name);
   const size_t extensionLength = std::strlen(extension);
-  if (nameLength + extensionLength >= sizeof chUcodeFileName) FatalError(-6);
+  if (nameLength + extensionLength >= sizeof chUcodeFileName) FatalError(fatalCreateIcodeFile);
   std::memcpy(chUcodeFileName, name, nameLength);
   std::memcpy(chUcodeFileName + nameLength, extension, extensionLength + 1);
   // An extension such as .meta would make the ucode file overwrite an input.
   for (const char* input : {chSourceFileName, chListFileName, chIcodeFileName})
-    if (SameFile(chUcodeFileName, input)) FatalError(-6);
+    if (SameFile(chUcodeFileName, input)) FatalError(fatalCreateIcodeFile);
   ucode.open(chUcodeFileName, std::ios::out | std::ios::trunc);
-  if (!ucode.is_open()) FatalError(-6);
+  if (!ucode.is_open()) FatalError(fatalCreateIcodeFile);
 }
 
 CCodeGen::~CCodeGen() {
@@ -39,7 +41,7 @@ void CCodeGen::Generate(NameTable* constantTable, NameTable* commandTable, bool 
   GenerateUcode(constantTable, commandTable, fill);
   // A ucode file that did not completely reach the disk is no success.
   ucode.close();
-  if (ucode.fail()) FatalError(-6);
+  if (ucode.fail()) FatalError(fatalCreateIcodeFile);
 }
 
 uint32_t CCodeGen::FieldMask(int n) {
@@ -54,7 +56,7 @@ void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, 
   scanner = new (std::nothrow) CTextScanner(input);
   if (scanner == nullptr) {
     delete input;
-    FatalError(-7);
+    FatalError(fatalSystemError);
   }
 
   pCurrentFileName = chSourceFileName;
@@ -64,8 +66,8 @@ void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, 
                     "Decoding  %s , generating the ucode file.......", chSourceFileName);
   if (length >= 0) listBuffer.WriteLine();
 
-  if (constantTable == nullptr) FatalError(-8);
-  if (commandTable == nullptr) FatalError(-9);
+  if (constantTable == nullptr) FatalError(fatalConstantTable);
+  if (commandTable == nullptr) FatalError(fatalCommandTable);
   constants = constantTable;
   commands = commandTable;
   bFill = fill;
@@ -79,8 +81,8 @@ void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, 
         WriteFillerLine();
         ++address;
       }
-      if (lineAddress < address) SyntaxError(34, nullptr);
-      if (ExpectNext(tkNumber, 31)) nLineNumber = token->value;
+      if (lineAddress < address) SyntaxError(errFileSizeExceeded, nullptr);
+      if (ExpectNext(tkNumber, errIncorrectIcodeFile)) nLineNumber = token->value;
       NextToken();
       if (kind == tkWord) {
         NameNode* command = commands->Lookup(token->chText);
@@ -88,15 +90,15 @@ void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, 
           AssembleCommand(command);
           ++address;
         } else {
-          SyntaxError(26, token->chText);
+          SyntaxError(errUnrecognizableCommand, token->chText);
           SkipToEndOfLine();
         }
       } else {
-        SyntaxError(9, nullptr);
+        SyntaxError(errMissingCommand, nullptr);
         SkipToEndOfLine();
       }
     } else if (kind != tkEndOfFile) {
-      SyntaxError(31, nullptr);
+      SyntaxError(errIncorrectIcodeFile, nullptr);
     }
   } while (kind != tkEndOfFile);
 }
@@ -138,10 +140,10 @@ void CCodeGen::AssembleCommand(NameNode* command) {
         continue;
       }
       int32_t value = 0;
-      if (FieldConstant(field.chName, value))
+      if (ConstantValue(*constants, field.chName, UnsetConstant::kZero, value))
         word += (static_cast<uint32_t>(value) << shift) & mask;
       else
-        SyntaxError(1, field.chName);
+        SyntaxError(errUnrecognizableInput, field.chName);
     }
     format.fields->cursor = format.fields->head;
   }
@@ -180,24 +182,24 @@ void CCodeGen::ReadOperands(NameNode* command) {
         ++count;
         nColumn = columnAfterComma;
       } else {
-        SyntaxError(27, nullptr);
+        SyntaxError(errMissingParameter, nullptr);
         // Reported once; the parameter takes its default or 0, never the
         // value of an earlier instruction.
         int32_t value = 0;
-        FindDefault(parameter->item.parameter.chName, value);
+        ConstantValue(*constants, parameter->item.parameter.chName, UnsetConstant::kMissing, value);
         parameter->item.parameter.value = value;
       }
     } else if (kind == tkEndOfLine || kind == tkEndOfFile) {
       break;
     } else {
-      SyntaxError(30, token->chText);
+      SyntaxError(errUnrecognizableLabelOrConstant, token->chText);
     }
   }
 
   // Every parameter still without an operand is defaulted.
   if (count < parameterCount) {
     DataElement* parameter = nextParameter();
-    if (parameter == nullptr) SyntaxError(27, nullptr);
+    if (parameter == nullptr) SyntaxError(errMissingParameter, nullptr);
     for (; parameter != nullptr; parameter = nextParameter()) DefaultParameter(parameter);
   }
   if (parameters != nullptr) parameters->cursor = parameters->head;
@@ -205,46 +207,14 @@ void CCodeGen::ReadOperands(NameNode* command) {
 
 void CCodeGen::DefaultParameter(DataElement* parameter) {
   int32_t value = 0;
-  if (!FindDefault(parameter->item.parameter.chName, value)) SyntaxError(27, nullptr);
+  if (!ConstantValue(*constants, parameter->item.parameter.chName, UnsetConstant::kMissing, value))
+    SyntaxError(errMissingParameter, nullptr);
   parameter->item.parameter.value = value;
-}
-
-// The default of a parameter: a constant of its name holding a number, or
-// naming (one level deep) a constant that is no alias itself.
-bool CCodeGen::FindDefault(const char* name, int32_t& value) const {
-  const NameNode* constant = constants->Lookup(name);
-  if (constant == nullptr || constant->item.kind != DataItem::kValue) return false;
-  if (constant->item.constant.valueKind == DataItem::kNumber) {
-    value = constant->item.constant.value;
-    return true;
-  }
-  if (constant->item.constant.valueKind != DataItem::kName) return false;
-  const NameNode* target = constants->Lookup(constant->item.constant.chAlias);
-  if (target == nullptr || target->item.kind != DataItem::kValue ||
-      target->item.constant.valueKind == DataItem::kName)
-    return false;
-  value = target->item.constant.value;
-  return true;
-}
-
-// The value of a constant that a field names; an alias stands for the
-// constant it names, one level deep.
-bool CCodeGen::FieldConstant(const char* name, int32_t& value) const {
-  const NameNode* constant = constants->Lookup(name);
-  if (constant == nullptr || constant->item.kind != DataItem::kValue) return false;
-  if (constant->item.constant.valueKind == DataItem::kName) {
-    constant = constants->Lookup(constant->item.constant.chAlias);
-    if (constant == nullptr || constant->item.kind != DataItem::kValue ||
-        constant->item.constant.valueKind == DataItem::kName)
-      return false;
-  }
-  value = constant->item.constant.value;
-  return true;
 }
 
 void CCodeGen::ToBinary(uint32_t value) {
   for (int i = 0; i < kRecordCharacters; ++i)
-    chLine[i] = static_cast<char>('0' + ((value >> (31 - i)) & 1u));
+    chLine[i] = kDigitCharacters[(value >> (31 - i)) & 1u];
   chLine[kRecordCharacters] = '\n';
 }
 
@@ -264,7 +234,7 @@ void CCodeGen::WriteFillerLine() {
 // through what may be millions of filler records.
 void CCodeGen::WriteRecord() {
   ucode.write(chLine, sizeof chLine);
-  if (!ucode.good()) FatalError(-6);
+  if (!ucode.good()) FatalError(fatalCreateIcodeFile);
 }
 
 void CCodeGen::NextToken() {
@@ -272,7 +242,7 @@ void CCodeGen::NextToken() {
   kind = token->kind;
 }
 
-bool CCodeGen::ExpectNext(int expectedKind, int errorNumber) {
+bool CCodeGen::ExpectNext(int expectedKind, ErrorNumber errorNumber) {
   NextToken();
   if (kind == expectedKind) return true;
   SyntaxError(errorNumber, nullptr);
@@ -283,10 +253,10 @@ void CCodeGen::SkipEndOfLines() {
   while (kind == tkEndOfLine) NextToken();
 }
 
-// Stops at the end of the file as well, which files written by the parser
-// never reach inside a line.
+// The current token comes first: standing on the line end already, the
+// skip reads nothing, so the next line is never swallowed. Stops at the end
+// of the file as well, which files written by the parser never reach inside
+// a line.
 void CCodeGen::SkipToEndOfLine() {
-  do {
-    NextToken();
-  } while (kind != tkEndOfLine && kind != tkEndOfFile);
+  while (kind != tkEndOfLine && kind != tkEndOfFile) NextToken();
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "diagnostics.h"
 #include "name_table.h"
 #include "scanner.h"
 #include "text_file.h"
@@ -36,14 +37,12 @@ class CCodeGen {
   void AssembleCommand(NameNode* command);
   void ReadOperands(NameNode* command);
   void DefaultParameter(DataElement* parameter);
-  bool FindDefault(const char* name, int32_t& value) const;
-  bool FieldConstant(const char* name, int32_t& value) const;
   void ToBinary(uint32_t value);
   void WriteWordLine(uint32_t value);
   void WriteFillerLine();
   void WriteRecord();
   void NextToken();
-  bool ExpectNext(int expectedKind, int errorNumber);
+  bool ExpectNext(int expectedKind, ErrorNumber errorNumber);
   void SkipEndOfLines();
   void SkipToEndOfLine();
 

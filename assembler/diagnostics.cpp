@@ -4,22 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-CListBuffer listBuffer;
-
-int nLineNumber = 0;
-int nColumn = 0;
-const char* pCurrentFileName = nullptr;
-int nErrorCount = 0;
-int nWarningCount = 0;
-
-int bLogToFile = 0;
-char chLogFileName[256] = "bt.log";
-bool bNoWarnings = true;
-int bReportErrors = 1;
-int nListLineLength = 256;
-EndHandler pEndHandler = nullptr;
-
-const char* const ErrorTable[36] = {
+const char* const ErrorTable[kErrorNumbers] = {
     "No error",
     "Unrecognizable input",
     "Too many syntax errors",
@@ -58,7 +43,7 @@ const char* const ErrorTable[36] = {
     "Unimplemented feature",
 };
 
-const char* const FatalTable[14] = {
+const char* const FatalTable[kFatalCodes] = {
     "Invalid command line arguments",
     "Failed to open source file or this file is opened by other editor",
     "Failed to open format file or this file is opened by other editor",
@@ -78,13 +63,13 @@ const char* const FatalTable[14] = {
 namespace {
 
 constexpr int kMaxErrors = 50;
-constexpr int kUnexpectedSystemError = -7;
 
 const char* ErrorText(int number) {
-  if (number < 0 || number >= static_cast<int>(sizeof ErrorTable / sizeof ErrorTable[0]))
-    return "Unknown error";
+  if (number < 0 || number >= kErrorNumbers) return "Unknown error";
   return ErrorTable[number];
 }
+
+const char* FatalText(int code) { return FatalTable[-code - 1]; }
 
 }  // namespace
 
@@ -99,10 +84,16 @@ CListBuffer::~CListBuffer() {
   if (!log.is_open()) return;
   log.close();
   if (log.fail()) {
-    std::fprintf(stderr, "*** Fatal Translator error: %s\n", FatalTable[9]);
+    std::fprintf(stderr, "*** Fatal Translator error: %s\n", FatalText(fatalCreateLogFile));
     std::fflush(stderr);
-    std::_Exit(-10);
+    std::_Exit(fatalCreateLogFile);
   }
+}
+
+void CListBuffer::Restart() {
+  chLine[0] = '\0';
+  chPending[0] = '\0';
+  if (log.is_open()) log.close();
 }
 
 void CListBuffer::WriteLine() { Emit(chLine); }
@@ -119,7 +110,7 @@ void CListBuffer::FlushPendingLine() { Emit(chPending); }
 void CListBuffer::OpenLog() {
   if (!bLogToFile || log.is_open()) return;
   log.open(chLogFileName, std::ios::out | std::ios::trunc);
-  if (!log.is_open()) FatalError(-10);
+  if (!log.is_open()) FatalError(fatalCreateLogFile);
 }
 
 // One output line: the text cut after nListLineLength characters, to the log
@@ -158,15 +149,14 @@ void SyntaxError(int number, const char* text) {
   ++nErrorCount;
   if (nErrorCount > kMaxErrors) {
     listBuffer.WriteText("Too many syntax errors.  Translation aborted.");
-    FatalError(-14);
+    FatalError(fatalTooManyErrors);
   }
 }
 
 void FatalError(int code) {
   // A code without a message of its own is reported as a system error.
-  if (code > -1 || code < -static_cast<int>(sizeof FatalTable / sizeof FatalTable[0]))
-    code = kUnexpectedSystemError;
-  std::fprintf(stderr, "*** Fatal Translator error: %s\n", FatalTable[-code - 1]);
+  if (code > -1 || code < -kFatalCodes) code = fatalSystemError;
+  std::fprintf(stderr, "*** Fatal Translator error: %s\n", FatalText(code));
   std::fflush(stderr);
   EndProgram(code);
 }

@@ -26,6 +26,8 @@ class CListBuffer : public CTextOutBuffer {
   void FlushPendingLine();
   // In log mode, creates the log file once; fatal -10 when it cannot.
   void OpenLog();
+  // Back to the state of construction: both lines empty, the log closed.
+  void Restart();
 
   char chLine[273];     // callers format the next output line into it
   char chPending[275];  // the input line read last, shown before its first error
@@ -35,6 +37,8 @@ class CListBuffer : public CTextOutBuffer {
   platform::TextFile log;
 };
 
+// The globals below (listBuffer, the position and counters, the settings,
+// the end handler) are defined in run_settings.cpp, beside ResetRunState.
 extern CListBuffer listBuffer;
 
 // Diagnostic position and counters.
@@ -51,8 +55,70 @@ extern bool bNoWarnings;
 extern int bReportErrors;
 extern int nListLineLength;
 
-extern const char* const ErrorTable[36];
-extern const char* const FatalTable[14];
+// The numbers of the syntax errors: each is the index of its text in
+// ErrorTable, and the names follow the texts.
+enum ErrorNumber : int {
+  errNone = 0,
+  errUnrecognizableInput = 1,
+  errTooManySyntaxErrors = 2,
+  errUnexpectedEndOfFile = 3,
+  errInvalidNumber = 4,
+  errTooManyDigits = 5,
+  errIntegerOutOfRange = 6,
+  errInvalidExpression = 7,
+  errInvalidAssignment = 8,
+  errMissingCommand = 9,
+  errInvalidStatement = 10,
+  errUnexpectedToken = 11,
+  errMissingOrg = 12,
+  errMissingEnd = 13,
+  errWrongParameterCount = 14,
+  errInvalidVarParameter = 15,
+  errMissingVariable = 16,
+  errInvalidFormatParameter = 17,
+  errMissingColon = 18,
+  errTooManyConsecutiveGotos = 19,
+  errRedefinedCommand = 20,
+  errRedefinedLabel = 21,
+  errRedefinedConstant = 22,
+  errRedefinedParameter = 23,
+  errRedefinedField = 24,
+  errIncorrectFieldOffset = 25,
+  errUnrecognizableCommand = 26,
+  errMissingParameter = 27,
+  errMissingIfdef = 28,
+  errMissingEndif = 29,
+  errUnrecognizableLabelOrConstant = 30,
+  errIncorrectIcodeFile = 31,
+  errIncorrectListFile = 32,
+  errTooManyConditionalFlags = 33,
+  errFileSizeExceeded = 34,
+  errUnimplementedFeature = 35,
+};
+constexpr int kErrorNumbers = 36;
+
+// The fatal codes, each the exit status of the run it ends: FatalTable
+// holds the text of code c at index -c - 1, and the names follow the texts.
+enum FatalCode : int {
+  fatalInvalidArguments = -1,
+  fatalOpenSourceFile = -2,
+  fatalOpenFormatFile = -3,
+  fatalCreateListFile = -4,
+  fatalOpenListFile = -5,
+  fatalCreateIcodeFile = -6,
+  fatalSystemError = -7,
+  fatalConstantTable = -8,
+  fatalCommandTable = -9,
+  fatalCreateLogFile = -10,
+  fatalCreateHeaderFile = -11,
+  fatalCreateDatFile = -12,
+  fatalCreateBinFile = -13,
+  fatalTooManyErrors = -14,
+};
+constexpr int kFatalCodes = 14;
+
+extern const char* const ErrorTable[kErrorNumbers];
+extern const char* const FatalTable[kFatalCodes];
 
 // Writes one numbered error line (with the column when text is null, else
 // quoting text), counts it, and ends the run at the 51st.

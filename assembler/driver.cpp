@@ -11,13 +11,11 @@
 
 namespace {
 
-constexpr int kInvalidArguments = -1;
-
 // An argument that does not fit its buffer: one line naming the limit, then
 // the fatal line of invalid arguments.
 [[noreturn]] void RefuseLongArgument(const char* what, std::size_t limit) {
   std::fprintf(stderr, "%s longer than %zu characters\n", what, limit);
-  FatalError(kInvalidArguments);
+  FatalError(fatalInvalidArguments);
 }
 
 bool Equals(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
@@ -82,7 +80,7 @@ int RunAssembler(int argc, char** argv) {
   PrintBanner();
   if (argc < 2) {
     std::fprintf(stderr, "usage:list <source.file>%d\n", argc);
-    FatalError(kInvalidArguments);
+    FatalError(fatalInvalidArguments);
   }
   FormSourceFileName(argv[1]);
 

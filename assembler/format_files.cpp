@@ -65,7 +65,7 @@ void CParse::BuildConstantTable(CPreProcessor* preprocessor) {
       case tkEndOfFile:
         return;
       default:
-        SyntaxError(17, nullptr);
+        SyntaxError(errInvalidFormatParameter, nullptr);
         break;
     }
     // The end of the file inside a skipped part ends the section.
@@ -78,11 +78,11 @@ void CParse::PlainConstantNumberFirst() {
   const int32_t value = token->value;
   NextToken(formatScanner);
   if (kind != tkWord) {
-    SyntaxError(17, nullptr);
+    SyntaxError(errInvalidFormatParameter, nullptr);
     return;
   }
   if (constants->Lookup(token->chText) != nullptr) {
-    SyntaxError(22, token->chText);
+    SyntaxError(errRedefinedConstant, token->chText);
     return;
   }
   DataItem& item = constants->Insert(token->chText, DataItem::kValue)->item;
@@ -95,14 +95,14 @@ void CParse::PlainConstantNumberFirst() {
 void CParse::PlainConstantNameFirst() {
   DataItem* item = nullptr;
   if (constants->Lookup(token->chText) != nullptr) {
-    SyntaxError(22, token->chText);
+    SyntaxError(errRedefinedConstant, token->chText);
   } else {
     item = &constants->Insert(token->chText, DataItem::kValue)->item;
     item->constant.valueKind = DataItem::kNumber;
   }
   NextToken(formatScanner);
   if (kind != tkNumber) {
-    SyntaxError(17, nullptr);
+    SyntaxError(errInvalidFormatParameter, nullptr);
     return;
   }
   if (item != nullptr) item->constant.value = token->value;
@@ -113,15 +113,15 @@ void CParse::PlainConstantNameFirst() {
 void CParse::DefaultConstant() {
   NextToken(formatScanner);
   if (kind != tkWord) {
-    SyntaxError(17, nullptr);
+    SyntaxError(errInvalidFormatParameter, nullptr);
     return;
   }
   if (constants->Lookup(token->chText) != nullptr) {
-    SyntaxError(22, token->chText);
+    SyntaxError(errRedefinedConstant, token->chText);
     return;
   }
   DataItem& item = constants->Insert(token->chText, DataItem::kValue)->item;
-  ExpectNext(tkEquals, 17, formatScanner);
+  ExpectNext(tkEquals, errInvalidFormatParameter, formatScanner);
   NextToken(formatScanner);
   if (kind == tkNumber) {
     item.constant.valueKind = DataItem::kNumber;
@@ -130,7 +130,7 @@ void CParse::DefaultConstant() {
     item.constant.valueKind = DataItem::kName;
     CopyName(item.constant.chAlias, token->chText);
   } else {
-    SyntaxError(17, nullptr);
+    SyntaxError(errInvalidFormatParameter, nullptr);
   }
 }
 
@@ -141,7 +141,7 @@ void CParse::SkipConditionalPart(bool stopAtElse) {
     NextToken(formatScanner);
     if (kind == tkEndif || (stopAtElse && kind == tkElse)) return;
     if (kind == tkEndOfFile) {
-      SyntaxError(3, nullptr);
+      SyntaxError(errUnexpectedEndOfFile, nullptr);
       return;
     }
   }
@@ -163,12 +163,12 @@ void CParse::BuildCommandTable() {
 void CParse::ReadCommandFormat() {
   NextToken(formatScanner);
   SkipEndOfLines(formatScanner);
-  if (!ExpectCurrent(tkBang, 7, formatScanner)) return;
+  if (!ExpectCurrent(tkBang, errInvalidExpression, formatScanner)) return;
   const int32_t opcode = token->value;
-  if (!ExpectCurrent(tkNumber, 7, formatScanner)) return;
+  if (!ExpectCurrent(tkNumber, errInvalidExpression, formatScanner)) return;
   if (kind != tkWord) return;
   if (commands->Lookup(token->chText) != nullptr) {
-    SyntaxError(20, token->chText);
+    SyntaxError(errRedefinedCommand, token->chText);
     return;
   }
   DataItem& command = commands->Insert(token->chText, DataItem::kCommand)->item;
@@ -188,9 +188,9 @@ void CParse::ReadParameters(DataItem& command) {
   CDataList* parameters = new CDataList;
   command.command.parameters = parameters;
   do {
-    if (ExpectCurrent(tkPercent, 7, formatScanner) && kind == tkWord) {
+    if (ExpectCurrent(tkPercent, errInvalidExpression, formatScanner) && kind == tkWord) {
       if (parameters->Find(token->chText) != nullptr) {
-        SyntaxError(23, token->chText);
+        SyntaxError(errRedefinedParameter, token->chText);
       } else {
         ++command.command.parameterCount;
         DataItem& parameter = parameters->NewElement()->item;
@@ -210,12 +210,12 @@ void CParse::ReadFields(DataItem& command) {
   command.command.fields = fields;
   int32_t total = 0;
   do {
-    if (ExpectCurrent(tkLeftBracket, 7, formatScanner) && kind == tkNumber) {
+    if (ExpectCurrent(tkLeftBracket, errInvalidExpression, formatScanner) && kind == tkNumber) {
       const int32_t width = token->value;
       // Widths are taken as written; the sum wraps as 32-bit arithmetic does.
       total = static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(width));
       const int32_t shift = static_cast<int32_t>(32u - static_cast<uint32_t>(total));
-      ExpectNext(tkRightBracket, 7, formatScanner);
+      ExpectNext(tkRightBracket, errInvalidExpression, formatScanner);
       NextToken(formatScanner);
       if (kind == tkNumber || kind == tkWord) {
         DataItem& field = fields->NewElement()->item;
@@ -233,7 +233,7 @@ void CParse::ReadFields(DataItem& command) {
       }
     }
     if (total > 32) {
-      SyntaxError(25, nullptr);
+      SyntaxError(errIncorrectFieldOffset, nullptr);
       return;
     }
     NextToken(formatScanner);

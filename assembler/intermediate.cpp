@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "constant_value.h"
 #include "diagnostics.h"
-#include "number_text.h"
 #include "parser.h"
 #include "preprocessor.h"
 #include "run_settings.h"
+#include "ucforge_number_text.h"
 
 void CParse::GenerateIntermediateFile() {
   listScanner = OpenScanner(chListFileName);
@@ -26,7 +27,7 @@ void CParse::GenerateIntermediateFile() {
   // The code generator reads this file: one that could not be written
   // completely must not pass for a finished one.
   icode.close();
-  if (icode.fail()) FatalError(-6);
+  if (icode.fail()) FatalError(fatalCreateIcodeFile);
   delete listScanner;
   listScanner = nullptr;
 }
@@ -35,11 +36,12 @@ void CParse::GenerateIntermediateFile() {
 // command word, then the operands separated by ','.
 void CParse::WriteInstructionLine() {
   WriteDecimal(token->value);
-  if (ExpectNext(tkNumber, 31, listScanner)) {
+  if (ExpectNext(tkNumber, errIncorrectIcodeFile, listScanner)) {
     nLineNumber = token->value;
     WriteHex(static_cast<uint32_t>(token->value));
   }
-  if (ExpectNext(tkWord, 7, listScanner)) WriteWord(token->chText, token->length);
+  if (ExpectNext(tkWord, errInvalidExpression, listScanner))
+    WriteWord(token->chText, token->length);
 
   int* const kinds = operandKinds;
   CToken* const tokens = operandTokens;
@@ -49,7 +51,7 @@ void CParse::WriteInstructionLine() {
   // An operand longer than its slots is reported once and gives no field.
   auto finishOperand = [&]() {
     if (count > kOperandSlots)
-      SyntaxError(7, beyond.chText);
+      SyntaxError(errInvalidExpression, beyond.chText);
     else
       EvaluateOperand(kinds, tokens, count);
     count = 0;
@@ -91,7 +93,7 @@ void CParse::EvaluateOperand(const int* kinds, const CToken* tokens, int count) 
     if (kinds[i] == tkNumber) {
       v = tokens[i].value;
     } else if (kinds[i] == tkWord && !OperandTokenValue(tokens[i], v)) {
-      SyntaxError(30, tokens[i].chText);
+      SyntaxError(errUnrecognizableLabelOrConstant, tokens[i].chText);
     }
 
     if (i == 0) {
@@ -102,7 +104,7 @@ void CParse::EvaluateOperand(const int* kinds, const CToken* tokens, int count) 
       else if (kinds[i - 1] == tkOr)
         r |= v;
       else
-        SyntaxError(7, tokens[i].chText);
+        SyntaxError(errInvalidExpression, tokens[i].chText);
     }
   }
 
@@ -110,27 +112,17 @@ void CParse::EvaluateOperand(const int* kinds, const CToken* tokens, int count) 
   if (count % 2 == 1)
     WriteHex(static_cast<uint32_t>(r));
   else
-    SyntaxError(7, tokens[count - 1].chText);
+    SyntaxError(errInvalidExpression, tokens[count - 1].chText);
 }
 
 // The value of an operand word: a label's address, else a constant's value.
-// A default constant that names another constant stands for that one, one
-// level deep. False when the word has no value.
+// False when the word has no value.
 bool CParse::OperandTokenValue(const CToken& operand, int32_t& v) {
   if (const NameNode* label = labels->Lookup(operand.chText)) {
     v = label->item.constant.value;
     return true;
   }
-  const NameNode* constant = constants->Lookup(operand.chText);
-  if (constant == nullptr) return false;
-  if (constant->item.constant.valueKind != DataItem::kName) {
-    v = constant->item.constant.value;
-    return true;
-  }
-  const NameNode* named = constants->Lookup(constant->item.constant.chAlias);
-  if (named == nullptr || named->item.constant.valueKind == DataItem::kName) return false;
-  v = named->item.constant.value;
-  return true;
+  return ConstantValue(*constants, operand.chText, UnsetConstant::kZero, v);
 }
 
 // --- Writers -------------------------------------------------------------

@@ -6,9 +6,9 @@
 
 #include "crc16.h"
 #include "diagnostics.h"
-#include "number_text.h"
 #include "same_file.h"
 #include "text_file.h"
+#include "ucforge_number_text.h"
 
 namespace {
 
@@ -30,17 +30,9 @@ void OrgTest(const char* line, bool& ramSection) {
 
 uint32_t HexNumber(const char* text) {
   uint32_t value = 0;
-  for (;; ++text) {
-    const char c = *text;
-    if (c >= '0' && c <= '9')
-      value = value * 16 + static_cast<uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f')
-      value = value * 16 + static_cast<uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-      value = value * 16 + static_cast<uint32_t>(c - 'A' + 10);
-    else
-      return value;
-  }
+  for (int digit; (digit = DigitValueOf(*text)) >= 0; ++text)
+    value = value * 16 + static_cast<uint32_t>(digit);
+  return value;
 }
 
 // Instruction line: "0x<address> <line number> <text>".
@@ -66,7 +58,7 @@ uint32_t ReadRecord(platform::TextFile& ucode, uint32_t address) {
   if (!platform::read_piece(ucode, record, sizeof record)) return 0;
   uint32_t word = 0;
   for (const char* p = record; *p == '0' || *p == '1'; ++p)
-    word = (word << 1) | static_cast<uint32_t>(*p - '0');
+    word = (word << 1) | static_cast<uint32_t>(DigitValueOf(*p));
   return word;
 }
 
@@ -101,12 +93,12 @@ void WriteTextLine(std::ostream& out, const char* text) {
   out.put('\n');
 }
 
-void CreateOutput(platform::TextFile& file, const char* name, int fatalCode) {
+void CreateOutput(platform::TextFile& file, const char* name, FatalCode fatalCode) {
   file.open(name, std::ios::out | std::ios::trunc);
   if (!file.is_open()) FatalError(fatalCode);
 }
 
-void CloseOutput(platform::TextFile& file, int fatalCode) {
+void CloseOutput(platform::TextFile& file, FatalCode fatalCode) {
   file.close();
   if (file.fail()) FatalError(fatalCode);
 }
@@ -120,15 +112,15 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
 
   // Writing an output would destroy the ucode file before it is read.
   for (const char* output : kOutputNames)
-    if (SameFile(ucodeFileName, output)) FatalError(-13);
+    if (SameFile(ucodeFileName, output)) FatalError(fatalCreateBinFile);
 
   platform::TextFile ucode(ucodeFileName, std::ios::in);
   platform::TextFile programLis;
   platform::TextFile romcode;
   platform::TextFile ramcode;
-  CreateOutput(programLis, "program.lis", -4);
-  CreateOutput(romcode, "romcode.rom", -13);
-  CreateOutput(ramcode, "ramcode.rom", -13);
+  CreateOutput(programLis, "program.lis", fatalCreateListFile);
+  CreateOutput(romcode, "romcode.rom", fatalCreateBinFile);
+  CreateOutput(ramcode, "ramcode.rom", fatalCreateBinFile);
 
   int crc = 0xFFFF;
   bool ramSection = false;
@@ -181,7 +173,7 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
 
   list.close();
   ucode.close();
-  CloseOutput(programLis, -4);
-  CloseOutput(romcode, -13);
-  CloseOutput(ramcode, -13);
+  CloseOutput(programLis, fatalCreateListFile);
+  CloseOutput(romcode, fatalCreateBinFile);
+  CloseOutput(ramcode, fatalCreateBinFile);
 }

@@ -11,8 +11,6 @@
 #include "run_settings.h"
 #include "source_buffer.h"
 
-char chIcodeFileName[256];
-
 namespace {
 
 // A run of consecutive label lines collects at most this many names; the
@@ -33,9 +31,10 @@ CParse::CParse() {
   // A name that does not fit the buffer names no file that can be created.
   const int length =
       std::snprintf(chIcodeFileName, sizeof chIcodeFileName, "%.*s.icode", stem, chListFileName);
-  if (length < 0 || length >= static_cast<int>(sizeof chIcodeFileName)) FatalError(-6);
+  if (length < 0 || length >= static_cast<int>(sizeof chIcodeFileName))
+    FatalError(fatalCreateIcodeFile);
   icode.open(chIcodeFileName, std::ios::out | std::ios::trunc);
-  if (!icode.is_open() || !icode.good()) FatalError(-6);
+  if (!icode.is_open() || !icode.good()) FatalError(fatalCreateIcodeFile);
 
   constants = new NameTable;
   commands = new NameTable;
@@ -55,7 +54,7 @@ CTextScanner* CParse::OpenScanner(const char* fileName) {
   // The buffer ends the program itself when the file cannot be opened.
   CTextInBuffer* input = new CSourceBuffer(fileName);
   CTextScanner* scanner = new (std::nothrow) CTextScanner(input);
-  if (scanner == nullptr) FatalError(-7);
+  if (scanner == nullptr) FatalError(fatalSystemError);
   return scanner;
 }
 
@@ -73,7 +72,7 @@ void CParse::NextToken(CTextScanner* scanner) {
   kind = token->kind;
 }
 
-bool CParse::ExpectCurrent(int expectedKind, int errorNumber, CTextScanner* scanner) {
+bool CParse::ExpectCurrent(int expectedKind, ErrorNumber errorNumber, CTextScanner* scanner) {
   if (kind == expectedKind) {
     NextToken(scanner);
     return true;
@@ -82,7 +81,7 @@ bool CParse::ExpectCurrent(int expectedKind, int errorNumber, CTextScanner* scan
   return false;
 }
 
-bool CParse::ExpectNext(int expectedKind, int errorNumber, CTextScanner* scanner) {
+bool CParse::ExpectNext(int expectedKind, ErrorNumber errorNumber, CTextScanner* scanner) {
   NextToken(scanner);
   if (kind == expectedKind) return true;
   SyntaxError(errorNumber, nullptr);
@@ -109,8 +108,8 @@ void CParse::BuildGotoTable(CPreProcessor* preprocessor) {
     if (kind == tkEndOfFile) break;
     switch (kind) {
       case tkInclude:
-        if (!ExpectNext(tkQuote, 10, listScanner)) break;
-        if (ExpectNext(tkWord, 10, listScanner)) {
+        if (!ExpectNext(tkQuote, errInvalidStatement, listScanner)) break;
+        if (ExpectNext(tkWord, errInvalidStatement, listScanner)) {
           // A word of up to 255 characters and ".meta".
           char fileName[sizeof token->chText + 5];
           std::snprintf(fileName, sizeof fileName, "%s.meta", token->chText);
@@ -119,7 +118,7 @@ void CParse::BuildGotoTable(CPreProcessor* preprocessor) {
           pCurrentFileName = chSourceFileName;
           nLineNumber = savedLine;
         }
-        ExpectNext(tkQuote, 10, listScanner);
+        ExpectNext(tkQuote, errInvalidStatement, listScanner);
         break;
       case tkNumber:  // an instruction line: nothing for this pass
         SkipToEndOfLine(listScanner);
@@ -144,21 +143,21 @@ void CParse::ReadLabels() {
   int count = 0;
 
   for (;;) {
-    if (!ExpectNext(tkNumber, 32, listScanner)) break;
+    if (!ExpectNext(tkNumber, errIncorrectListFile, listScanner)) break;
     nLineNumber = token->value;
 
-    if (ExpectNext(tkWord, 7, listScanner)) {
+    if (ExpectNext(tkWord, errInvalidExpression, listScanner)) {
       char name[sizeof run[0]];
       std::snprintf(name, sizeof name, "%s", token->chText);
-      if (!ExpectNext(tkColon, 7, listScanner)) break;
+      if (!ExpectNext(tkColon, errInvalidExpression, listScanner)) break;
       std::memcpy(run[count], name, sizeof name);
       ++count;
       NextToken(listScanner);
-      if (kind != tkEndOfLine) SyntaxError(7, nullptr);
+      if (kind != tkEndOfLine) SyntaxError(errInvalidExpression, nullptr);
     }
 
     if (count > kRunSlots - 1) {
-      SyntaxError(19, nullptr);
+      SyntaxError(errTooManyConsecutiveGotos, nullptr);
       count = 0;  // the run is dropped
       break;
     }
@@ -174,7 +173,7 @@ void CParse::ReadLabels() {
 void CParse::BindLabels(char (*run)[256], int count) {
   for (int i = 0; i < count; ++i) {
     if (labels->Lookup(run[i]) != nullptr) {
-      SyntaxError(21, run[i]);
+      SyntaxError(errRedefinedLabel, run[i]);
       continue;
     }
     DataItem& item = labels->Insert(run[i], DataItem::kValue)->item;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "diagnostics.h"
 #include "name_table.h"
 #include "scanner.h"
 #include "text_file.h"
@@ -71,8 +72,8 @@ class CParse {
   // Token routines, on the scanner given.
   CTextScanner* OpenScanner(const char* fileName);
   void NextToken(CTextScanner* scanner);
-  bool ExpectCurrent(int expectedKind, int errorNumber, CTextScanner* scanner);
-  bool ExpectNext(int expectedKind, int errorNumber, CTextScanner* scanner);
+  bool ExpectCurrent(int expectedKind, ErrorNumber errorNumber, CTextScanner* scanner);
+  bool ExpectNext(int expectedKind, ErrorNumber errorNumber, CTextScanner* scanner);
   void SkipEndOfLines(CTextScanner* scanner);
   void SkipToEndOfLine(CTextScanner* scanner);
 

@@ -4,10 +4,8 @@
 #include <cstring>
 
 #include "diagnostics.h"
-#include "number_text.h"
 #include "run_settings.h"
-
-char chListFileName[256];
+#include "ucforge_number_text.h"
 
 CPreProcessor::CPreProcessor(const char* sourceFileName) {
   scanner = new CTextScanner(new CSourceBuffer(sourceFileName));
@@ -29,7 +27,7 @@ CPreProcessor::CPreProcessor(const char* sourceFileName) {
     // so that an end handed back to a caller leaves nothing behind.
     delete scanner;
     scanner = nullptr;
-    FatalError(-5);
+    FatalError(fatalOpenListFile);
   }
 
   std::printf("open the list file <chListFileName> name is %s\n", chListFileName);
@@ -42,7 +40,7 @@ CPreProcessor::CPreProcessor(const char* sourceFileName) {
 CPreProcessor::~CPreProcessor() { delete scanner; }
 
 void CPreProcessor::AddDefine(const char* name) {
-  if (std::strlen(name) >= sizeof(chDefines[0])) Refuse(-1);
+  if (std::strlen(name) >= sizeof(chDefines[0])) Refuse(fatalInvalidArguments);
   StoreDefine(name);
 }
 
@@ -91,7 +89,7 @@ void CPreProcessor::Process() {
           inOrg = true;
           addressable = false;
         } else {
-          SyntaxError(15, nullptr);
+          SyntaxError(errInvalidVarParameter, nullptr);
         }
         break;
       case tkEnd:
@@ -122,11 +120,11 @@ void CPreProcessor::Process() {
         if (kind == tkEndif)
           ++endifCount;
         else
-          SyntaxError(3, nullptr);
+          SyntaxError(errUnexpectedEndOfFile, nullptr);
         break;
       case tkEndif:
         ++endifCount;
-        if (ifCount < endifCount) SyntaxError(28, nullptr);
+        if (ifCount < endifCount) SyntaxError(errMissingIfdef, nullptr);
         break;
       case tkFiller:
         FillerDirective();
@@ -139,12 +137,12 @@ void CPreProcessor::Process() {
     }
   } while (kind != tkEndOfFile);
 
-  if (ifCount > endifCount) SyntaxError(29, nullptr);
+  if (ifCount > endifCount) SyntaxError(errMissingEndif, nullptr);
 
   // A list file that did not completely reach the disk would feed the later
   // passes a shortened program.
   list.close();
-  if (list.fail()) FatalError(-5);
+  if (list.fail()) FatalError(fatalOpenListFile);
 }
 
 void CPreProcessor::NextToken() {
@@ -157,7 +155,7 @@ void CPreProcessor::NextRestrictedToken() {
   kind = token->kind;
 }
 
-bool CPreProcessor::ExpectNext(int expectedKind, int errorNumber) {
+bool CPreProcessor::ExpectNext(int expectedKind, ErrorNumber errorNumber) {
   NextToken();
   if (kind == expectedKind) return true;
   SyntaxError(errorNumber, nullptr);
@@ -196,7 +194,7 @@ void CPreProcessor::EndLine() {
 }
 
 void CPreProcessor::ConditionalBlock(int& ifCount, bool isIfdef, int& endifCount) {
-  if (!ExpectNext(tkWord, 10)) return;
+  if (!ExpectNext(tkWord, errInvalidStatement)) return;
   const bool defined = IsDefined(token->chText);
   if (isIfdef == defined) return;  // the first part is taken
 
@@ -204,7 +202,7 @@ void CPreProcessor::ConditionalBlock(int& ifCount, bool isIfdef, int& endifCount
   for (;;) {
     NextToken();
     if (kind == tkEndOfFile) {
-      SyntaxError(3, nullptr);
+      SyntaxError(errUnexpectedEndOfFile, nullptr);
       return;
     }
     if (kind == tkIfdef || kind == tkIfndef) {
@@ -218,17 +216,17 @@ void CPreProcessor::ConditionalBlock(int& ifCount, bool isIfdef, int& endifCount
       break;  // the else part is taken
     }
   }
-  ExpectNext(tkEndOfLine, 10);
+  ExpectNext(tkEndOfLine, errInvalidStatement);
 }
 
 void CPreProcessor::DefineDirective() {
-  if (!ExpectNext(tkWord, 10)) return;
-  if (StoreDefine(token->chText)) ExpectNext(tkEndOfLine, 10);
+  if (!ExpectNext(tkWord, errInvalidStatement)) return;
+  if (StoreDefine(token->chText)) ExpectNext(tkEndOfLine, errInvalidStatement);
 }
 
 bool CPreProcessor::StoreDefine(const char* name) {
   if (defineCount == kMaxDefines) {
-    SyntaxError(33, nullptr);
+    SyntaxError(errTooManyConditionalFlags, nullptr);
     return false;
   }
   std::snprintf(chDefines[defineCount], sizeof(chDefines[0]), "%s", name);
@@ -237,25 +235,25 @@ bool CPreProcessor::StoreDefine(const char* name) {
 }
 
 void CPreProcessor::FillerDirective() {
-  if (!ExpectNext(tkQuote, 10)) return;
+  if (!ExpectNext(tkQuote, errInvalidStatement)) return;
   NextRestrictedToken();
   chFiller = token->chText[0];
-  ExpectNext(tkQuote, 10);
+  ExpectNext(tkQuote, errInvalidStatement);
 }
 
 void CPreProcessor::FileDirective() {
-  if (!ExpectNext(tkQuote, 10)) return;
+  if (!ExpectNext(tkQuote, errInvalidStatement)) return;
   NextToken();
   // chRomExtension holds the '.' and at most six characters.
   const size_t length = strnlen(token->chText, sizeof(token->chText));
   if (length + 2 > sizeof(chRomExtension)) {
-    SyntaxError(10, nullptr);
-    Refuse(-4);
+    SyntaxError(errInvalidStatement, nullptr);
+    Refuse(fatalCreateListFile);
   }
   chRomExtension[0] = '.';
   std::memcpy(chRomExtension + 1, token->chText, length);
   chRomExtension[length + 1] = '\0';
-  ExpectNext(tkQuote, 10);
+  ExpectNext(tkQuote, errInvalidStatement);
 }
 
 // The three line formats "0x%x %.6d %s\n", "%c      %.6d %s\n" and
@@ -296,11 +294,11 @@ void CPreProcessor::WriteOut(const char* head, int headLength) {
 }
 
 void CPreProcessor::RefuseLine() {
-  SyntaxError(10, nullptr);
-  Refuse(-4);
+  SyntaxError(errInvalidStatement, nullptr);
+  Refuse(fatalCreateListFile);
 }
 
-void CPreProcessor::Refuse(int code) {
+void CPreProcessor::Refuse(FatalCode code) {
   list.close();
   std::remove(chListFileName);
   FatalError(code);

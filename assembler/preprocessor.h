@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "diagnostics.h"
 #include "scanner.h"
 #include "text_file.h"
 
@@ -26,7 +27,7 @@ class CPreProcessor {
  private:
   void NextToken();
   void NextRestrictedToken();
-  bool ExpectNext(int expectedKind, int errorNumber);
+  bool ExpectNext(int expectedKind, ErrorNumber errorNumber);
   void AppendBlank(int position);
   void ConditionalBlock(int& ifCount, bool isIfdef, int& endifCount);
   void DefineDirective();
@@ -45,7 +46,7 @@ class CPreProcessor {
   // Input that would not fit a fixed buffer: the run ends and leaves no
   // list file behind.
   [[noreturn]] void RefuseLine();
-  [[noreturn]] void Refuse(int code);
+  [[noreturn]] void Refuse(FatalCode code);
 
   static constexpr int kLineSize = 273;  // a list line's text, or its formatted line with '\n'
   static constexpr int kMaxDefines = 128;

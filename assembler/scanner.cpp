@@ -92,6 +92,6 @@ void CTextScanner::SkipBlanksAndComments() {
         input->NextChar();
     }
     // Any other character: the slash alone is dropped.
-    if (*input->cursor == EndOfFileChar) SyntaxError(3, nullptr);
+    if (*input->cursor == EndOfFileChar) SyntaxError(errUnexpectedEndOfFile, nullptr);
   }
 }

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kSourceOpenCode = -2;
 constexpr int kMaxLineLength = 255;
 
 // The current line once the file is exhausted. Only read, never written.
@@ -25,13 +24,13 @@ CTextInBuffer::CTextInBuffer(const char* name, int errorCode)
   // leaves nothing allocated behind.
   file.open(name, std::ios::in | std::ios::out);
   if (!file.is_open()) {
-    if (errorCode != kSourceOpenCode) FatalError(errorCode);
+    if (errorCode != fatalOpenSourceFile) FatalError(errorCode);
     std::fprintf(stderr,
                  "*** Fatal Translator error:can not find file or this file is opened by other "
                  "editor :  %s\n",
                  name);
     std::fflush(stderr);
-    EndProgram(kSourceOpenCode);
+    EndProgram(fatalOpenSourceFile);
   }
   const size_t size = std::strlen(name) + 1;
   fileName = new char[size];
@@ -55,7 +54,7 @@ char CTextInBuffer::PutBack() {
   return *cursor;
 }
 
-CSourceBuffer::CSourceBuffer(const char* name) : CTextInBuffer(name, kSourceOpenCode) {
+CSourceBuffer::CSourceBuffer(const char* name) : CTextInBuffer(name, fatalOpenSourceFile) {
   ReadLine();
 }
 

@@ -5,9 +5,7 @@
 
 #include "diagnostics.h"
 #include "source_buffer.h"
-
-int CharClass[128];
-int HexDigitValue[128];
+#include "ucforge_number_text.h"
 
 const KeywordEntry KeywordTable[14] = {
     {"org", tkOrg},     {"end", tkEnd},       {"format", tkFormat},   {"default", tkDefault},
@@ -32,10 +30,6 @@ void SetClass(const char* characters, int cls) {
 }
 
 bool IsDigitClass(int cls) { return cls == ccDigit || cls == ccHexLetter; }
-
-int DigitValue(char c) {
-  return ClassOf(c) == ccDigit ? c - '0' : HexDigitValue[static_cast<unsigned char>(c)];
-}
 
 // Characters that may stand right behind a number literal.
 bool IsDelimiter(char c) {
@@ -68,11 +62,10 @@ void FillCharacterTables() {
   SetClass("_", ccUnderscore);
   SetClass("|", ccBar);
 
-  for (int& value : HexDigitValue) value = 0;
-  for (int i = 0; i < 6; ++i) {
-    HexDigitValue['a' + i] = 10 + i;
-    HexDigitValue['A' + i] = 10 + i;
-  }
+  // The hex letters' values; the decimal digits keep 0 here.
+  for (int code = 0; code < 128; ++code)
+    HexDigitValue[code] =
+        CharClass[code] == ccHexLetter ? DigitValueOf(static_cast<char>(code)) : 0;
 }
 
 CToken::CToken() : kind(tkNone), value(0), length(0), singleChar(false) {
@@ -174,11 +167,11 @@ void CNumberToken::Scan(CTextInBuffer* input) {
   // A sign or 0x prefix without a digit behind it, or a literal that runs
   // into a character that cannot follow a number: one diagnostic.
   if (digitCount == 0 || !IsDelimiter(current)) {
-    SyntaxError(4, nullptr);
+    SyntaxError(errInvalidNumber, nullptr);
     return;
   }
   if (static_cast<int32_t>(working) > kMaxLiteral) {
-    SyntaxError(6, nullptr);
+    SyntaxError(errIntegerOutOfRange, nullptr);
     return;
   }
   value = static_cast<int32_t>(working);
@@ -193,7 +186,7 @@ void CNumberToken::ReadHex(CTextInBuffer* input, unsigned& working) {
   while (IsDigitClass(ClassOf(current))) {
     AppendTo(*this, current);
     ++digitCount;
-    if (digitCount <= kMaxValueDigits) working = working * 16 + DigitValue(current);
+    if (digitCount <= kMaxValueDigits) working = working * 16 + DigitValueOf(current);
     current = input->NextChar();
   }
 }
@@ -215,11 +208,11 @@ void CNumberToken::ReadDecimal(CTextInBuffer* input, unsigned& working) {
       hexadecimal = true;
       working = 0;
       const int valued = digitCount < kMaxValueDigits ? digitCount : kMaxValueDigits;
-      for (int i = 0; i < valued; ++i) working = working * 16 + DigitValue(digits[i]);
+      for (int i = 0; i < valued; ++i) working = working * 16 + DigitValueOf(digits[i]);
     }
     ++digitCount;
     if (digitCount <= kMaxValueDigits)
-      working = working * (hexadecimal ? 16 : 10) + DigitValue(current);
+      working = working * (hexadecimal ? 16 : 10) + DigitValueOf(current);
     current = input->NextChar();
   }
   if (negative) working = 0u - working;
@@ -284,7 +277,7 @@ CErrorToken::CErrorToken() { kind = tkError; }
 void CErrorToken::Scan(CTextInBuffer* input) {
   SetSingleCharText(chText, *input->cursor);
   input->NextChar();
-  SyntaxError(1, chText);
+  SyntaxError(errUnrecognizableInput, chText);
 }
 
 CPlusToken::CPlusToken() { kind = tkPlus; }

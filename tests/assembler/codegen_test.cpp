@@ -90,15 +90,9 @@ struct Field {
 class CodeGenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    nErrorCount = 0;
-    nLineNumber = 0;
-    nColumn = 0;
-    chFiller = '\0';
+    ResetRunState();
     std::strcpy(chSourceFileName, "prog.meta");
-    chListFileName[0] = '\0';
     std::snprintf(chIcodeFileName, sizeof chIcodeFileName, "%s", dir.path("prog.icode").c_str());
-    listBuffer.chLine[0] = '\0';
-    listBuffer.chPending[0] = '\0';
   }
 
   void Constant(const char* name, int value) {
@@ -338,6 +332,31 @@ TEST_F(CodeGenTest, MalformedLinesReportErrorsNineAndThirtyOne) {
   EXPECT_NE(errors[1].find("Incorrect  iCode file"), std::string::npos);  // nop for the line number
   EXPECT_NE(errors[2].find("Missing command"), std::string::npos);        // then the line end
   EXPECT_NE(errors[3].find("Incorrect  iCode file"), std::string::npos);  // the word nop
+}
+
+// A line without its command is skipped from the token that the check
+// stopped at: when that is already the line end, the next line is
+// assembled as it stands.
+TEST_F(CodeGenTest, LineWithoutItsCommandLeavesTheNextLineWhole) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"only an address",
+       " 00000000 \r\n",
+       {ErrorAt(1, 0, "Incorrect  iCode file"), ErrorAt(2, 0, "Missing command")}},
+      {"an address and a source line",
+       " 00000000  0x00000003 \r\n",
+       {ErrorAt(3, 10, "Missing command")}},
+  };
+  Command("op", 0x01, {"a"}, {{8, "a", 0}, {24, "opcode", 0}});
+  for (const Case& c : cases) {
+    const std::string console = Generate(c.line + Icode(0, 4, "op", {1}) + Icode(1, 5, "op", {2}));
+    EXPECT_EQ(Ucode(), Word(0x01000001) + Word(0x02000001)) << c.what;
+    EXPECT_EQ(ErrorLines(console), c.errors) << c.what;
+  }
 }
 
 TEST_F(CodeGenTest, OperandTokensOfAnotherKindAreReportedAndPassedOver) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "run_settings.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -26,15 +27,8 @@ int StatusOf(int code) { return code & 0xFF; }
 class DiagnosticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    nErrorCount = 0;
-    nLineNumber = 0;
-    nColumn = 0;
+    ResetRunState();
     pCurrentFileName = "prog.meta";
-    bLogToFile = 0;
-    bReportErrors = 1;
-    std::strcpy(chLogFileName, "bt.log");
-    listBuffer.chLine[0] = '\0';
-    listBuffer.chPending[0] = '\0';
   }
 
   // Runs what in console mode and returns what it wrote to standard output.

@@ -13,12 +13,8 @@ namespace {
 
 class DriverTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    bLogToFile = 0;
-    std::strcpy(chLogFileName, "bt.log");
-    bNoWarnings = true;
-  }
-  void TearDown() override { SetUp(); }
+  void SetUp() override { ResetRunState(); }
+  void TearDown() override { ResetRunState(); }
 };
 
 struct OptionsRead {
@@ -66,7 +62,7 @@ TEST_F(DriverTest, Options) {
       {{"prog", "-0", "", ">", "run.log"}, false, 0, "bt.log", true, {}},
   };
   for (const Case& c : cases) {
-    SetUp();
+    ResetRunState();
     const OptionsRead run = ReadFrom(c.arguments);
     std::string shown;
     for (const std::string& a : c.arguments) shown += "[" + a + "]";
@@ -135,7 +131,6 @@ TEST_F(DriverTest, Statistics) {
             "                  13 sources lines.\n"
             "                   2 syntax errors \n"
             "                   0 syntax warning \n");
-  nErrorCount = 0;
 }
 
 }  // namespace

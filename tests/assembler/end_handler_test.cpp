@@ -34,21 +34,17 @@ class EndHandlerTest : public ::testing::Test {
   void SetUp() override {
     home = std::filesystem::current_path();
     std::filesystem::current_path(dir.root());
-    pEndHandler = ThrowEnd;
   }
   void TearDown() override {
-    pEndHandler = nullptr;
+    ResetRunState();
     std::filesystem::current_path(home);
   }
 
   // Runs `ucforge prog` in the scratch folder from the state before main;
   // returns the code of its end (0 when main returned) and its error stream.
   int Run(std::string& errors) {
-    nLineNumber = nColumn = nErrorCount = 0;
-    pCurrentFileName = nullptr;
-    listBuffer.chLine[0] = listBuffer.chPending[0] = '\0';
-    std::strcpy(chRomExtension, ".rom");
-    chFiller = '\0';
+    ResetRunState();
+    pEndHandler = ThrowEnd;
     char program[] = "ucforge";
     char source[] = "prog";
     char* argv[] = {program, source, nullptr};

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "run_settings.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -71,6 +72,7 @@ std::string Romcode(const std::vector<uint32_t>& words, uint32_t fillCount) {
 class ListingTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetRunState();
     saved = std::filesystem::current_path();
     std::filesystem::current_path(dir.root());
   }

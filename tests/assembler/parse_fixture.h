@@ -23,12 +23,7 @@ class ParseTest : public ::testing::Test {
   void SetUp() override {
     saved_ = std::filesystem::current_path();
     std::filesystem::current_path(scratch_.root());
-    nErrorCount = 0;
-    nLineNumber = 0;
-    nColumn = 0;
-    bLogToFile = 0;
-    listBuffer.chLine[0] = '\0';
-    listBuffer.chPending[0] = '\0';
+    ResetRunState();
     std::strcpy(chSourceFileName, "prog.meta");
     WriteFile("prog.meta", "");
     // Names chListFileName "prog.list"; the tests write that file by hand.

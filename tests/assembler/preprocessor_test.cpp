@@ -53,12 +53,7 @@ class PreprocessorTest : public ::testing::Test {
   void SetUp() override {
     saved_ = std::filesystem::current_path();
     std::filesystem::current_path(scratch_.root());
-    nErrorCount = 0;
-    bLogToFile = 0;
-    chFiller = '\0';
-    std::strcpy(chRomExtension, ".rom");
-    listBuffer.chLine[0] = '\0';
-    listBuffer.chPending[0] = '\0';
+    ResetRunState();
   }
   void TearDown() override {
     pre_.reset();

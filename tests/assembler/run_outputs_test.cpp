@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "run_settings.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -36,6 +37,7 @@ struct Case {
 };
 
 [[noreturn]] void RunQuietly(std::vector<const char*> options) {
+  ResetRunState();
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
   std::vector<char*> argv{const_cast<char*>("ucforge"), const_cast<char*>("prog")};
   for (const char* option : options) argv.push_back(const_cast<char*>(option));

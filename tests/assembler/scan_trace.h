@@ -10,6 +10,7 @@
 #include <string>
 
 #include "diagnostics.h"
+#include "run_settings.h"
 #include "scanner.h"
 #include "scratch_dir.h"
 
@@ -35,7 +36,7 @@ inline std::string ErrorNumbersIn(const std::string& output) {
       message = rest.substr(2, rest.rfind("  '") - 2);
     }
     int number = -1;
-    for (int i = 0; i < 36; ++i)
+    for (int i = 0; i < kErrorNumbers; ++i)
       if (message == ErrorTable[i]) number = i;
     numbers += " E" + std::to_string(number);
   }
@@ -63,15 +64,12 @@ inline std::string Describe(const CToken& token) {
 class ScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    nErrorCount = 0;
-    bReportErrors = 1;
-    bLogToFile = 0;
+    ResetRunState();
     pCurrentFileName = "in.meta";
-    listBuffer.chPending[0] = '\0';
   }
   void TearDown() override {
     delete scanner;
-    listBuffer.chPending[0] = '\0';
+    ResetRunState();
   }
 
   void Open(const std::string& bytes) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "run_settings.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -15,6 +16,13 @@ namespace {
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// Reading sets the line number, the column and listBuffer's pending line.
+class SourceBuffer : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetRunState(); }
+  void TearDown() override { ResetRunState(); }
+};
 
 // One character of the trace: the character, then line.column.
 std::string Step(char c) {
@@ -58,7 +66,7 @@ std::vector<std::string> Trace(const std::string& bytes) {
 
 using Steps = std::vector<std::string>;
 
-TEST(SourceBuffer, CharactersLineEndsAndColumns) {
+TEST_F(SourceBuffer, CharactersLineEndsAndColumns) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -99,7 +107,7 @@ TEST(SourceBuffer, CharactersLineEndsAndColumns) {
   for (const Case& c : cases) EXPECT_EQ(Trace(c.bytes), c.steps) << c.name;
 }
 
-TEST(SourceBuffer, PutBackUndoesOneStep) {
+TEST_F(SourceBuffer, PutBackUndoesOneStep) {
   ScratchDir dir;
   WriteBytes(dir.path("in.meta"), "0x1\n");
   CSourceBuffer buffer(dir.path("in.meta").c_str());
@@ -110,7 +118,7 @@ TEST(SourceBuffer, PutBackUndoesOneStep) {
   EXPECT_EQ(buffer.NextChar(), 'x');
 }
 
-TEST(SourceBuffer, PutBackNeverLeavesTheLine) {
+TEST_F(SourceBuffer, PutBackNeverLeavesTheLine) {
   ScratchDir dir;
   WriteBytes(dir.path("in.meta"), "a");
   CSourceBuffer buffer(dir.path("in.meta").c_str());
@@ -119,13 +127,11 @@ TEST(SourceBuffer, PutBackNeverLeavesTheLine) {
   while (buffer.NextChar() != EndOfFileChar) {
   }
   EXPECT_EQ(buffer.PutBack(), EndOfFileChar);
-  listBuffer.chPending[0] = '\0';
 }
 
-TEST(SourceBuffer, EveryLineReadIsLeftInThePendingLine) {
+TEST_F(SourceBuffer, EveryLineReadIsLeftInThePendingLine) {
   ScratchDir dir;
   WriteBytes(dir.path("in.meta"), "first\nsecond");
-  listBuffer.chPending[0] = '\0';
   CSourceBuffer buffer(dir.path("in.meta").c_str());
   EXPECT_STREQ(listBuffer.chPending, "first");
   while (*buffer.cursor != 'd') buffer.NextChar();
@@ -135,12 +141,11 @@ TEST(SourceBuffer, EveryLineReadIsLeftInThePendingLine) {
   // The end-of-file line leaves the last real line there.
   EXPECT_STREQ(listBuffer.chPending, "second");
   EXPECT_EQ(nLineNumber, 2);
-  listBuffer.chPending[0] = '\0';
 }
 
 // Lines of more than 255 characters arrive in pieces of 255, each counted as
 // a line; a line end right behind a full piece belongs to that piece.
-TEST(SourceBuffer, LongLinesArriveInPiecesOf255) {
+TEST_F(SourceBuffer, LongLinesArriveInPiecesOf255) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -168,16 +173,14 @@ TEST(SourceBuffer, LongLinesArriveInPiecesOf255) {
     EXPECT_EQ(lines, c.lines) << c.name;
     EXPECT_EQ(nLineNumber, static_cast<int>(c.lines.size())) << c.name;
   }
-  listBuffer.chPending[0] = '\0';
 }
 
-TEST(SourceBuffer, OpeningSetsTheLineNumberAnew) {
+TEST_F(SourceBuffer, OpeningSetsTheLineNumberAnew) {
   ScratchDir dir;
   WriteBytes(dir.path("in.meta"), "a\n");
   nLineNumber = 77;
   CSourceBuffer buffer(dir.path("in.meta").c_str());
   EXPECT_EQ(nLineNumber, 1);
-  listBuffer.chPending[0] = '\0';
 }
 
 TEST(SourceBufferDeath, MissingFileEndsWithMinus2AndItsName) {

@@ -1,11 +1,11 @@
-#include "number_text.h"
+#include "ucforge_number_text.h"
 
 char* PutHex(char* out, uint32_t value, int digits) {
   int count = 1;
   while (count < 8 && (value >> (4 * count)) != 0) ++count;
   for (; digits > count; --digits) *out++ = '0';
   for (int shift = 4 * (count - 1); shift >= 0; shift -= 4)
-    *out++ = "0123456789abcdef"[(value >> shift) & 0xFu];
+    *out++ = kDigitCharacters[(value >> shift) & 0xFu];
   return out;
 }
 
@@ -18,7 +18,7 @@ char* PutDecimal(char* out, int32_t value, int digits) {
   char reversed[10];
   int count = 0;
   do {
-    reversed[count++] = static_cast<char>('0' + magnitude % 10);
+    reversed[count++] = kDigitCharacters[magnitude % 10];
     magnitude /= 10;
   } while (magnitude != 0);
   for (; digits > count; --digits) *out++ = '0';

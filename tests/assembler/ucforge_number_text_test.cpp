@@ -1,4 +1,4 @@
-#include "number_text.h"
+#include "ucforge_number_text.h"
 
 #include <gtest/gtest.h>
 
