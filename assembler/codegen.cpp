@@ -9,6 +9,7 @@
 #include "diagnostics.h"
 #include "parser.h"
 #include "preprocessor.h"
+#include "run_files.h"
 #include "run_settings.h"
 #include "same_file.h"
 #include "ucforge_number_text.h"
@@ -28,8 +29,8 @@ CCodeGen::CCodeGen(const char* name, const char* extension) {
   // An extension such as .meta would make the ucode file overwrite an input.
   for (const char* input : {chSourceFileName, chListFileName, chIcodeFileName})
     if (SameFile(chUcodeFileName, input)) FatalError(fatalCreateIcodeFile);
-  ucode.open(chUcodeFileName, std::ios::out | std::ios::trunc);
-  if (!ucode.is_open()) FatalError(fatalCreateIcodeFile);
+  if (!CreateOutputFile(ucode, chUcodeFileName, OutputUse::kGuarded))
+    FatalError(fatalCreateIcodeFile);
 }
 
 CCodeGen::~CCodeGen() {
@@ -52,7 +53,7 @@ uint32_t CCodeGen::FieldMask(int n) {
 
 void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, bool fill) {
   address = 0;
-  CSourceBuffer* input = new CSourceBuffer(chIcodeFileName);
+  CSourceBuffer* input = new CSourceBuffer(chIcodeFileName, InputKind::kIcodeFile);
   scanner = new (std::nothrow) CTextScanner(input);
   if (scanner == nullptr) {
     delete input;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "run_files.h"
+
 const char* const ErrorTable[kErrorNumbers] = {
     "No error",
     "Unrecognizable input",
@@ -109,8 +111,11 @@ void CListBuffer::FlushPendingLine() { Emit(chPending); }
 
 void CListBuffer::OpenLog() {
   if (!bLogToFile || log.is_open()) return;
-  log.open(chLogFileName, std::ios::out | std::ios::trunc);
-  if (!log.is_open()) FatalError(fatalCreateLogFile);
+  // No later output may be written over the log either.
+  if (!CreateOutputFile(log, chLogFileName, OutputUse::kGuarded)) {
+    if (log.is_open()) log.close();
+    FatalError(fatalCreateLogFile);
+  }
 }
 
 // One output line: the text cut after nListLineLength characters, to the log

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "codegen.h"
+#include "console.h"
 #include "diagnostics.h"
 #include "listing.h"
 #include "parser.h"
@@ -107,5 +108,7 @@ int RunAssembler(int argc, char** argv) {
   WriteProgramFiles(chListFileName, codeGen.UcodeFileName());
 
   PrintStatistics();
+  // A console that lost lines makes no finished run.
+  if (platform::console_write_failed()) FatalError(fatalCreateLogFile);
   return 0;
 }

@@ -21,7 +21,7 @@ void CopyName(char (&destination)[N], const char* text) {
 }  // namespace
 
 void CParse::ReadFormatFile(const char* fileName, CPreProcessor* preprocessor) {
-  formatScanner = OpenScanner(fileName);
+  formatScanner = OpenScanner(fileName, InputKind::kFormatFile);
   pCurrentFileName = fileName;
   BuildConstantTable(preprocessor);
   BuildCommandTable();

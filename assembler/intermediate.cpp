@@ -11,7 +11,7 @@
 #include "ucforge_number_text.h"
 
 void CParse::GenerateIntermediateFile() {
-  listScanner = OpenScanner(chListFileName);
+  listScanner = OpenScanner(chListFileName, InputKind::kListFile);
   pCurrentFileName = chSourceFileName;
   PrintProgress("Decoding %s, generating the intermediate file.......", chSourceFileName);
 

@@ -6,6 +6,7 @@
 
 #include "crc16.h"
 #include "diagnostics.h"
+#include "run_files.h"
 #include "same_file.h"
 #include "text_file.h"
 #include "ucforge_number_text.h"
@@ -50,12 +51,15 @@ const char* LabelText(const char* line) {
   return *p == ' ' ? p + 1 : p;
 }
 
-// The word of record address: its leading binary digits. A record that
-// cannot be read gives 0, and the failed stream gives 0 from then on.
+// The word of record address: its leading binary digits. A record beyond
+// the end of the file gives 0, and the failed stream gives 0 from then on;
+// a failed read ends the run.
 uint32_t ReadRecord(platform::TextFile& ucode, uint32_t address) {
   char record[kRecordSize];
   ucode.seekg(static_cast<long long>(address) * kRecordLength);
-  if (!platform::read_piece(ucode, record, sizeof record)) return 0;
+  const bool read = platform::read_piece(ucode, record, sizeof record);
+  if (ucode.read_failed()) FatalError(fatalSystemError);
+  if (!read) return 0;
   uint32_t word = 0;
   for (const char* p = record; *p == '0' || *p == '1'; ++p)
     word = (word << 1) | static_cast<uint32_t>(DigitValueOf(*p));
@@ -94,8 +98,7 @@ void WriteTextLine(std::ostream& out, const char* text) {
 }
 
 void CreateOutput(platform::TextFile& file, const char* name, FatalCode fatalCode) {
-  file.open(name, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) FatalError(fatalCode);
+  if (!CreateOutputFile(file, name, OutputUse::kFinal)) FatalError(fatalCode);
 }
 
 void CloseOutput(platform::TextFile& file, FatalCode fatalCode) {
@@ -115,6 +118,9 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
     if (SameFile(ucodeFileName, output)) FatalError(fatalCreateBinFile);
 
   platform::TextFile ucode(ucodeFileName, std::ios::in);
+  // The outputs must not be written over the two files read here.
+  RecordReadBack(list, listFileName);
+  RecordReadBack(ucode, ucodeFileName);
   platform::TextFile programLis;
   platform::TextFile romcode;
   platform::TextFile ramcode;
@@ -154,6 +160,7 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
       WriteTextLine(programLis, line);
     }
   }
+  if (list.read_failed()) FatalError(fatalOpenListFile);
 
   std::printf("last ram addr is %x %s, rom addr is %x\n", lastRamAddress,
               lastRamAddress > kLastQuietRamAddress ? "Warning!!" : "", lastAddress);

@@ -7,5 +7,7 @@
 // Prints "file <ucode file name>" and, once the list file is read, the last
 // RAM and last addresses. Fatal -13 when the ucode file bears the name of an
 // output of this step; fatal -4 (program.lis) or -13 (romcode.rom,
-// ramcode.rom) when an output cannot be created or completely written.
+// ramcode.rom) when an output cannot be created or completely written, or
+// when it is an input of the run ("<output> is the same file as <input>"
+// first); fatal -5 or -7 when the list or the ucode file fails to read.
 void WriteProgramFiles(const char* listFileName, const char* ucodeFileName);

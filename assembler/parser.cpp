@@ -8,6 +8,7 @@
 
 #include "diagnostics.h"
 #include "preprocessor.h"
+#include "run_files.h"
 #include "run_settings.h"
 #include "source_buffer.h"
 
@@ -33,8 +34,8 @@ CParse::CParse() {
       std::snprintf(chIcodeFileName, sizeof chIcodeFileName, "%.*s.icode", stem, chListFileName);
   if (length < 0 || length >= static_cast<int>(sizeof chIcodeFileName))
     FatalError(fatalCreateIcodeFile);
-  icode.open(chIcodeFileName, std::ios::out | std::ios::trunc);
-  if (!icode.is_open() || !icode.good()) FatalError(fatalCreateIcodeFile);
+  if (!CreateOutputFile(icode, chIcodeFileName, OutputUse::kGuarded) || !icode.good())
+    FatalError(fatalCreateIcodeFile);
 
   constants = new NameTable;
   commands = new NameTable;
@@ -50,9 +51,9 @@ CParse::~CParse() {
   if (icode.is_open()) icode.close();
 }
 
-CTextScanner* CParse::OpenScanner(const char* fileName) {
+CTextScanner* CParse::OpenScanner(const char* fileName, InputKind kind) {
   // The buffer ends the program itself when the file cannot be opened.
-  CTextInBuffer* input = new CSourceBuffer(fileName);
+  CTextInBuffer* input = new CSourceBuffer(fileName, kind);
   CTextScanner* scanner = new (std::nothrow) CTextScanner(input);
   if (scanner == nullptr) FatalError(fatalSystemError);
   return scanner;
@@ -99,7 +100,7 @@ void CParse::SkipToEndOfLine(CTextScanner* scanner) {
 // --- First pass --------------------------------------------------------------
 
 void CParse::BuildGotoTable(CPreProcessor* preprocessor) {
-  listScanner = OpenScanner(chListFileName);
+  listScanner = OpenScanner(chListFileName, InputKind::kListFile);
   pCurrentFileName = chSourceFileName;
   PrintProgress("Decoding %s, generating the Goto table.......", chSourceFileName);
 

@@ -70,7 +70,7 @@ class CParse {
   void WriteHex(uint32_t number);
 
   // Token routines, on the scanner given.
-  CTextScanner* OpenScanner(const char* fileName);
+  CTextScanner* OpenScanner(const char* fileName, InputKind kind);
   void NextToken(CTextScanner* scanner);
   bool ExpectCurrent(int expectedKind, ErrorNumber errorNumber, CTextScanner* scanner);
   bool ExpectNext(int expectedKind, ErrorNumber errorNumber, CTextScanner* scanner);

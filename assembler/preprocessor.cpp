@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diagnostics.h"
+#include "run_files.h"
 #include "run_settings.h"
 #include "ucforge_number_text.h"
 
@@ -21,8 +22,7 @@ CPreProcessor::CPreProcessor(const char* sourceFileName) {
   std::memcpy(chListFileName, sourceFileName, prefix);
   std::strcpy(chListFileName + prefix, ".list");
 
-  list.open(chListFileName, std::ios::out | std::ios::trunc);
-  if (!list.is_open()) {
+  if (!CreateOutputFile(list, chListFileName, OutputUse::kGuarded)) {
     // No destructor runs for an unfinished object: the scanner goes here,
     // so that an end handed back to a caller leaves nothing behind.
     delete scanner;

@@ -5,6 +5,7 @@
 #include "diagnostics.h"
 #include "parser.h"
 #include "preprocessor.h"
+#include "run_files.h"
 #include "tokens.h"
 
 // Constructed before main, destroyed at process exit.
@@ -59,4 +60,6 @@ void ResetRunState() {
 
   std::memset(CharClass, 0, sizeof CharClass);
   std::memset(HexDigitValue, 0, sizeof HexDigitValue);
+
+  runFiles.Clear();
 }

@@ -5,24 +5,40 @@
 #include <functional>
 
 #include "diagnostics.h"
+#include "run_files.h"
 
 namespace {
 
 constexpr int kMaxLineLength = 255;
+
+FatalCode ReadErrorCode(InputKind kind) {
+  switch (kind) {
+    case InputKind::kFormatFile:
+      return fatalOpenFormatFile;
+    case InputKind::kListFile:
+      return fatalOpenListFile;
+    case InputKind::kIcodeFile:
+      return fatalSystemError;
+    case InputKind::kSource:
+      break;
+  }
+  return fatalOpenSourceFile;
+}
 
 // The current line once the file is exhausted. Only read, never written.
 char endOfFileLine[] = {EndOfFileChar, '\0'};
 
 }  // namespace
 
-CTextInBuffer::CTextInBuffer(const char* name, int errorCode)
+CTextInBuffer::CTextInBuffer(const char* name, FatalCode errorCode)
     : fileName(nullptr), eolDelivered(false) {
   chLine[0] = '\0';
   cursor = chLine;
-  // Read and write, so that a file that must exist is never created here.
-  // The name is copied only once the file is open: a run that ends here
-  // leaves nothing allocated behind.
-  file.open(name, std::ios::in | std::ios::out);
+  // For reading only: the file must exist, is never created, and a file
+  // that cannot be written (read-only, a pipe) is read all the same. The
+  // name is copied only once the file is open: a run that ends here leaves
+  // nothing allocated behind.
+  file.open(name, std::ios::in);
   if (!file.is_open()) {
     if (errorCode != fatalOpenSourceFile) FatalError(errorCode);
     std::fprintf(stderr,
@@ -54,7 +70,13 @@ char CTextInBuffer::PutBack() {
   return *cursor;
 }
 
-CSourceBuffer::CSourceBuffer(const char* name) : CTextInBuffer(name, fatalOpenSourceFile) {
+CSourceBuffer::CSourceBuffer(const char* name, InputKind kind)
+    : CTextInBuffer(name, fatalOpenSourceFile), readErrorCode(ReadErrorCode(kind)) {
+  if (kind == InputKind::kListFile || kind == InputKind::kIcodeFile) {
+    RecordReadBack(file, name);
+  } else if (!CheckInputFile(file, name)) {
+    FatalError(readErrorCode);
+  }
   ReadLine();
 }
 
@@ -78,6 +100,7 @@ char CSourceBuffer::ReadLine() {
     for (;;) {
       const int c = source.sbumpc();
       if (c == traits::eof()) {
+        if (file.read_failed()) FatalError(readErrorCode);
         file.setstate(std::ios::eofbit | std::ios::failbit);
         break;
       }
@@ -88,6 +111,8 @@ char CSourceBuffer::ReadLine() {
         const int behind = source.sgetc();
         if (behind == '\n')
           source.sbumpc();
+        else if (behind == traits::eof() && file.read_failed())
+          FatalError(readErrorCode);
         else if (behind == traits::eof())
           file.setstate(std::ios::eofbit);
         break;

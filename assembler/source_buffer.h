@@ -4,6 +4,7 @@
 // the character EndOfFileChar.
 #pragma once
 
+#include "diagnostics.h"
 #include "text_file.h"
 
 extern int nColumn;
@@ -14,7 +15,7 @@ class CTextInBuffer {
  public:
   // Opens fileName; on failure ends the program (code -2: the "can not find
   // file" message and exit -2; any other code: FatalError(code)).
-  CTextInBuffer(const char* fileName, int errorCode);
+  CTextInBuffer(const char* fileName, FatalCode errorCode);
   virtual char ReadLine() = 0;
   virtual ~CTextInBuffer();
   CTextInBuffer(const CTextInBuffer&) = delete;
@@ -48,10 +49,21 @@ class CTextInBuffer {
   bool eolDelivered;
 };
 
+// What a buffer reads. A read error ends the run with the fatal code of
+// the kind: -2 the source, -3 a format file, -5 the list file, -7 the
+// intermediate code file. The source and a format file that are an output
+// of the run end it with the same code when they are opened; the list and
+// intermediate code files are outputs of the run read back.
+enum class InputKind { kSource, kFormatFile, kListFile, kIcodeFile };
+
 class CSourceBuffer : public CTextInBuffer {
  public:
-  // Opens the file (code -2) and loads its first line.
-  explicit CSourceBuffer(const char* fileName);
+  // Opens the file (code -2 when it cannot be opened) and loads its first
+  // line.
+  explicit CSourceBuffer(const char* fileName, InputKind kind = InputKind::kSource);
   char ReadLine() override;
   ~CSourceBuffer() override;
+
+ private:
+  FatalCode readErrorCode;
 };

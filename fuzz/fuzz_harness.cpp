@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "image_buffers.h"
+#include "image_run_files.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void reset_run_state() {
   eeprom_data_block_count = 0;
   otp_data_block_count = 0;
   forget_written_outputs();
+  forget_run_files();
 }
 
 void write_input_file(const char* path, const std::string* bytes) {

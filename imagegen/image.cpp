@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "blocks.h"
+#include "image_run_files.h"
 #include "memory_variables.h"
 #include "rom_block.h"
 #include "text_file.h"
@@ -193,8 +194,8 @@ void write_image_file(const Settings& settings, const ImageRun& run) {
 }
 
 bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count) {
-  platform::TextFile out(path, std::ios::out | std::ios::trunc);
-  if (!out.is_open()) return false;
+  platform::TextFile out;
+  if (!open_output(out, path)) return false;
   static const char kDigits[] = "0123456789abcdef";
   char chunk[3 * 4096];
   for (int64_t done = 0; done < count && out;) {

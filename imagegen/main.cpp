@@ -1,12 +1,18 @@
 // romsmith: builds the OTP image and the EEPROM or flash image of a device
 // from the code and data files in the working directory.
+#include "console.h"
 #include "image.h"
+#include "image_run_files.h"
 #include "options.h"
 
 int main(int argc, char* argv[]) {
   static Settings settings;
   const int early_exit = read_options(argc, argv, settings);
-  if (early_exit != kRunImages) return early_exit;
+  // A console that lost lines makes no finished run; the run's own exit
+  // codes stand.
+  if (early_exit != kRunImages)
+    return early_exit == 0 && platform::console_write_failed() ? 1 : early_exit;
+  expect_later_inputs(settings);
 
   static ImageRun run;
   put_image_headers(settings, run);
@@ -23,5 +29,5 @@ int main(int argc, char* argv[]) {
   finish_image(settings, run);
   print_image_summary(settings, run);
   write_image_file(settings, run);
-  return 0;
+  return platform::console_write_failed() ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "image_buffers.h"
+#include "image_run_files.h"
 #include "text_file.h"
 #include "number_text.h"
 
@@ -71,8 +72,10 @@ void add_variable(const char* line, const char* name_ends, const char* path) {
 void add_variables_from(const char* path, const char* name_ends) {
   platform::TextFile file(path, std::ios::in);
   if (!file.is_open()) return;
+  note_input(file, path);
   char line[kLinePieceSize];
   while (platform::read_piece(file, line, kLinePieceSize)) add_variable(line, name_ends, path);
+  if (file.read_failed()) refuse_run("cannot read file %s", path);
   file.close();
 }
 

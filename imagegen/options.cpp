@@ -5,6 +5,7 @@
 
 #include "aes.h"
 #include "blocks.h"
+#include "image_run_files.h"
 #include "number_text.h"
 #include "text_file.h"
 
@@ -39,6 +40,7 @@ void read_hex_piece(const char* piece, unsigned char bytes[16], int& count, bool
 int read_hex_file(const char* path, unsigned char bytes[16], int piece_size, bool stop_at_16) {
   platform::TextFile in(path, std::ios::in);
   if (!in.is_open()) return 1;
+  note_input(in, path);
   char piece[1024];
   int count = 0;
   while (count < 16 && platform::read_piece(in, piece, piece_size))

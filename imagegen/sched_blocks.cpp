@@ -6,6 +6,7 @@
 
 #include "blocks.h"
 #include "image_buffers.h"
+#include "image_run_files.h"
 #include "memory_variables.h"
 #include "text_file.h"
 #include "number_text.h"
@@ -195,6 +196,7 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
   load_memory_variables();
   platform::TextFile file(file_name, std::ios::in);
   if (!file.is_open()) return;
+  note_input(file, file_name);
   SchedState s = {};
   s.sched_mode = sched_mode;
   s.otp_cursor = otp_cursor;
@@ -202,6 +204,7 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
   s.image_data_block_start = image_cursor;
   s.block_address = -1;
   while (platform::read_piece(file, sched_line, kSchedLineSize)) read_sched_line(s, sched_line);
+  if (file.read_failed()) refuse_run("cannot read file %s", file_name);
   file.close();
   // The last block skips the reload ptr and uuid list step and keeps the mode.
   if (s.pending_length != 0) write_block(s, s.sched_mode != 0);

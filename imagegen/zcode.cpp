@@ -6,6 +6,7 @@
 
 #include "blocks.h"
 #include "image_buffers.h"
+#include "image_run_files.h"
 #include "number_text.h"
 #include "text_file.h"
 
@@ -76,6 +77,7 @@ unsigned char* write_banks(unsigned char* cursor, std::ostream& rom, int max, in
 unsigned char* copy_earlier_banks(unsigned char* cursor) {
   platform::TextFile rom("zcode.rom", std::ios::in);
   if (!rom.is_open()) return cursor;
+  note_input(rom, "zcode.rom");
   clear_table();
   int count = 0;
   char line[kPieceSize];
@@ -85,6 +87,7 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
                  kTableWords);
     zcode_word_table[count++] = parse_unsigned(line, 16);
   }
+  if (rom.read_failed()) refuse_run("cannot read file %s", "zcode.rom");
   rom.close();
   if (!fits_in_buffer(cursor, int64_t{count} * 4))
     refuse_run("zcode banks do not fit the image buffer");
@@ -98,13 +101,15 @@ unsigned char* build_zcode_banks(unsigned char* cursor, int bank_mode, int check
   const int bank_size = bank_mode == 1 ? 64 : 128;
   platform::TextFile listing("program.lis", std::ios::in);
   if (!listing.is_open()) return copy_earlier_banks(cursor);
+  note_input(listing, "program.lis");
 
   clear_table();
-  platform::TextFile rom("zcode.rom", std::ios::out | std::ios::trunc);
-  if (!rom.is_open()) refuse_run("cannot create zcode.rom");
+  platform::TextFile rom;
+  if (!open_output(rom, "zcode.rom")) refuse_run("cannot create zcode.rom");
   note_output_written("zcode.rom");
 
   const int max = read_program_listing(listing, bank_size);
+  if (listing.read_failed()) refuse_run("cannot read file %s", "program.lis");
   listing.close();
   std::printf("max=%d\n", max);
 

@@ -1,5 +1,9 @@
 #include "text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
@@ -27,14 +31,42 @@ TextFileBuf* TextFileBuf::open(const char* path, std::ios::openmode mode) {
   else if (m == (std::ios::out | std::ios::app) || m == std::ios::app)
     how = "ab";
   if (how == nullptr) return nullptr;
-  file_ = std::fopen(path, how);
+  return start(std::fopen(path, how));
+}
+
+TextFileBuf* TextFileBuf::open_unemptied(const char* path) {
+  if (file_ != nullptr) return nullptr;
+  const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (descriptor < 0) return nullptr;
+  // fdopen never empties the file, whatever its mode says.
+  std::FILE* file = fdopen(descriptor, "wb");
+  if (file == nullptr) ::close(descriptor);
+  return start(file);
+}
+
+TextFileBuf* TextFileBuf::start(std::FILE* file) {
+  file_ = file;
   if (file_ == nullptr) return nullptr;
   write_failed_ = false;
+  read_failed_ = false;
   after_seek_ = false;
   setg(get_area_, get_area_, get_area_);
   setp(put_area_, put_area_ + kBufferSize);
   return this;
 }
+
+// Only a regular file has contents to lose; a device such as /dev/null or
+// /dev/full cannot be emptied and needs no emptying.
+bool TextFileBuf::empty() {
+  if (file_ == nullptr || !flush_output() || std::fflush(file_) != 0) return false;
+  struct stat status;
+  const int descriptor = fileno(file_);
+  if (fstat(descriptor, &status) != 0) return false;
+  if (!S_ISREG(status.st_mode)) return true;
+  return ftruncate(descriptor, 0) == 0 && fseeko(file_, 0, SEEK_SET) == 0;
+}
+
+int TextFileBuf::descriptor() const { return file_ != nullptr ? fileno(file_) : -1; }
 
 TextFileBuf* TextFileBuf::close() {
   if (file_ == nullptr) return nullptr;
@@ -52,7 +84,10 @@ TextFileBuf::int_type TextFileBuf::underflow() {
   if (!flush_output()) return traits_type::eof();
   const size_t got = std::fread(raw_, 1, after_seek_ ? kReadAfterSeek : kBufferSize, file_);
   after_seek_ = false;
-  if (got == 0) return traits_type::eof();
+  // A failed read ends the reading as the end of the file does; the reader
+  // tells the two apart by read_failed().
+  if (std::ferror(file_)) read_failed_ = true;
+  if (got == 0 || read_failed_) return traits_type::eof();
   size_t out = 0;
   for (size_t i = 0; i < got; ++i) {
     // The characters up to the next CR go over as they are.
@@ -154,6 +189,19 @@ void TextFile::open(const char* path, std::ios::openmode mode) {
     setstate(std::ios::failbit);
   else
     clear();
+}
+
+void TextFile::open_unemptied(const char* path) {
+  if (buf_.open_unemptied(path) == nullptr)
+    setstate(std::ios::failbit);
+  else
+    clear();
+}
+
+bool TextFile::empty() {
+  if (buf_.empty()) return true;
+  setstate(std::ios::badbit);
+  return false;
 }
 
 void TextFile::close() {

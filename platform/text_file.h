@@ -26,7 +26,12 @@ class TextFileBuf : public std::streambuf {
   // Modes as for std::filebuf: in ("r", must exist), out or out|trunc
   // ("w", created or emptied), in|out ("r+", must exist), out|app ("a").
   TextFileBuf* open(const char* path, std::ios::openmode mode);
+  // For writing, created when missing but not emptied (see TextFile).
+  TextFileBuf* open_unemptied(const char* path);
+  bool empty();
   bool is_open() const { return file_ != nullptr; }
+  int descriptor() const;
+  bool read_failed() const { return read_failed_; }
   // Flushes and closes; nullptr when anything failed to reach the disk.
   TextFileBuf* close();
   // read_piece's work on this buffer: copies at most size - 1 characters, up
@@ -43,8 +48,11 @@ class TextFileBuf : public std::streambuf {
  private:
   bool flush_output();
 
+  TextFileBuf* start(std::FILE* file);
+
   std::FILE* file_ = nullptr;
   bool write_failed_ = false;
+  bool read_failed_ = false;
   // The first read after a seek is short: a reader that seeks from record
   // to record takes one record, not a whole buffer, each time.
   bool after_seek_ = false;
@@ -61,7 +69,16 @@ class TextFile : public std::iostream {
   TextFile(const char* path, std::ios::openmode mode);
 
   void open(const char* path, std::ios::openmode mode);
+  // Opens path for writing, creating it when missing, without emptying it:
+  // the caller can tell which file it is (descriptor) before anything of it
+  // is lost, and then calls empty(), which empties a regular file.
+  void open_unemptied(const char* path);
+  bool empty();
   bool is_open() const { return buf_.is_open(); }
+  // The open file's descriptor, -1 when none is open.
+  int descriptor() const { return buf_.descriptor(); }
+  // A read from the disk failed: the end the reader saw is no end of file.
+  bool read_failed() const { return buf_.read_failed(); }
   // Sets failbit when the file could not be completely written.
   void close();
 

@@ -15,6 +15,7 @@
 #include "diagnostics.h"
 #include "parser.h"
 #include "preprocessor.h"
+#include "run_files.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 
@@ -141,6 +142,7 @@ class CodeGenTest : public ::testing::Test {
 
   // Runs the code generator over icode; returns the console output.
   std::string Generate(const std::string& icode, bool fill = true) {
+    runFiles.Clear();  // each call is a run of its own
     WriteBytes(chIcodeFileName, icode);
     testing::internal::CaptureStdout();
     {

@@ -14,6 +14,7 @@
 #include "driver.h"
 #include "parser.h"
 #include "preprocessor.h"
+#include "run_files.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 

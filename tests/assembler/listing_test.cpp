@@ -329,6 +329,43 @@ TEST_F(ListingDeathTest, UcodeFileBearingAnOutputNameIsRefusedBeforeAnyFileIsCre
   EXPECT_EQ(ReadBytes("romcode.rom"), Record(1));
 }
 
+// A link at an output's name that leads to the list file: the step ends
+// before the list file loses anything.
+TEST_F(ListingDeathTest, OutputOverTheListFileIsRefused) {
+  struct Case {
+    const char* output;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {{"program.lis", -4, "Failed to create list file"},
+                        {"romcode.rom", -13, "Failed to create bin file"},
+                        {"ramcode.rom", -13, "Failed to create bin file"}};
+  const std::string list = "              org 0\r\n0x0 000002 a \r\n";
+  for (const Case& c : cases) {
+    WriteBytes("prog.list", list);
+    WriteBytes("prog.rom", Record(1));
+    ASSERT_EQ(symlink("prog.list", c.output), 0);
+    EXPECT_EXIT(
+        WriteProgramFiles("prog.list", "prog.rom"), ::testing::ExitedWithCode(c.code & 0xFF),
+        std::string("^") + c.output +
+            " is the same file as prog.list\n\\*\\*\\* Fatal Translator error: " + c.message +
+            "\n$");
+    EXPECT_EQ(ReadBytes("prog.list"), list) << c.output;
+    std::remove(c.output);
+  }
+}
+
+TEST_F(ListingDeathTest, AReadErrorEndsTheStep) {
+  // Address 0 of the process's own memory cannot be read: an I/O error.
+  WriteBytes("prog.list", "              org 0\r\n0x0 000002 a \r\n");
+  ASSERT_EQ(symlink("/proc/self/mem", "broken.rom"), 0);
+  EXPECT_EXIT(WriteProgramFiles("prog.list", "broken.rom"), ::testing::ExitedWithCode(-7 & 0xFF),
+              "Unexpected System Error\n$");
+  WriteBytes("prog.rom", Record(1));
+  EXPECT_EXIT(WriteProgramFiles("broken.rom", "prog.rom"), ::testing::ExitedWithCode(-5 & 0xFF),
+              "Failed to open list file or this file is opened by other editor\n$");
+}
+
 TEST_F(ListingDeathTest, OutputThatCannotBeCreatedIsFatal) {
   struct Case {
     const char* blocked;

@@ -1,14 +1,19 @@
 #include "source_buffer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "diagnostics.h"
 #include "run_settings.h"
+#include "run_files.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -194,16 +199,115 @@ TEST(SourceBufferDeath, MissingFileEndsWithMinus2AndItsName) {
 
 class OtherInput : public CTextInBuffer {
  public:
-  OtherInput(const char* name, int code) : CTextInBuffer(name, code) {}
+  OtherInput(const char* name, FatalCode code) : CTextInBuffer(name, code) {}
   char ReadLine() override { return '\0'; }
 };
 
 TEST(SourceBufferDeath, OtherOpenCodesEndThroughFatalError) {
   ScratchDir dir;
   const std::string path = dir.path("fmt.meta");
-  EXPECT_EXIT(OtherInput input(path.c_str(), -3), ::testing::ExitedWithCode(253),
+  EXPECT_EXIT(OtherInput input(path.c_str(), fatalOpenFormatFile), ::testing::ExitedWithCode(253),
               "^\\*\\*\\* Fatal Translator error: Failed to open format file or this file is "
               "opened by other editor\n$");
+}
+
+}  // namespace
+
+namespace {
+
+const InputKind kEveryKind[] = {InputKind::kSource, InputKind::kFormatFile, InputKind::kListFile,
+                                InputKind::kIcodeFile};
+
+// Tests run as root, whom permission bits do not stop: the open flags show
+// that a read-only file is never asked for writing.
+TEST_F(SourceBuffer, InputsAreOpenedForReadingOnly) {
+  ScratchDir dir;
+  const std::string path = dir.path("in.meta");
+  WriteBytes(path, "ab\n");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  for (InputKind kind : kEveryKind) {
+    ResetRunState();  // each kind opens the file in a run of its own
+    CSourceBuffer buffer(path.c_str(), kind);
+    EXPECT_EQ(fcntl(buffer.file.descriptor(), F_GETFL) & O_ACCMODE, O_RDONLY);
+    EXPECT_EQ(*buffer.cursor, 'a');
+  }
+}
+
+// Opened for reading only, the buffer is the only reader of the pipe: the
+// end of the writer's data is the end of the file.
+TEST_F(SourceBuffer, AFifoIsReadToItsEnd) {
+  ScratchDir dir;
+  const std::string path = dir.path("fifo.meta");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  alarm(20);  // a reader that also holds the writing end would wait for ever
+  std::thread writer([&path] { std::ofstream(path, std::ios::binary) << "ab\ncd"; });
+  std::string text;
+  {
+    CSourceBuffer buffer(path.c_str());
+    for (char c = *buffer.cursor; c != EndOfFileChar; c = buffer.NextChar())
+      if (c != '\0') text += c;
+  }
+  writer.join();
+  alarm(0);
+  EXPECT_EQ(text, "abcd");
+}
+
+TEST(SourceBufferDeath, AReadErrorEndsTheRunWithTheCodeOfTheFile) {
+  struct Case {
+    InputKind kind;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {InputKind::kSource, -2, "Failed to open source file or this file is opened by other editor"},
+      {InputKind::kFormatFile, -3,
+       "Failed to open format file or this file is opened by other editor"},
+      {InputKind::kListFile, -5, "Failed to open list file or this file is opened by other editor"},
+      {InputKind::kIcodeFile, -7, "Unexpected System Error"},
+  };
+  // Address 0 of the process's own memory cannot be read: an I/O error.
+  ScratchDir dir;
+  const std::string path = dir.path("in.meta");
+  ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);
+  for (const Case& c : cases) {
+    EXPECT_EXIT(CSourceBuffer buffer(path.c_str(), c.kind),
+                ::testing::ExitedWithCode(c.code & 0xFF),
+                std::string("^\\*\\*\\* Fatal Translator error: ") + c.message + "\n$");
+  }
+}
+
+// The source and format files are compared with the outputs of the run; the
+// list and intermediate code files are outputs of the run read back.
+TEST(SourceBufferDeath, AnOutputOfTheRunIsNoSourceOrFormatFile) {
+  ScratchDir dir;
+  const std::string output = dir.path("prog.icode");
+  const std::string link = dir.path("fmt.meta");
+  WriteBytes(output, "kept\n");
+  ASSERT_EQ(symlink(output.c_str(), link.c_str()), 0);
+  struct Case {
+    InputKind kind;
+    int code;  // 0: read
+  };
+  const Case cases[] = {{InputKind::kSource, -2},
+                        {InputKind::kFormatFile, -3},
+                        {InputKind::kListFile, 0},
+                        {InputKind::kIcodeFile, 0}};
+  for (const Case& c : cases) {
+    ResetRunState();
+    platform::TextFile file;
+    ASSERT_TRUE(CreateOutputFile(file, output.c_str(), OutputUse::kGuarded));
+    file << "written\n";
+    file.close();
+    if (c.code == 0) {
+      CSourceBuffer buffer(link.c_str(), c.kind);
+      EXPECT_EQ(std::string(buffer.chLine), "written");
+    } else {
+      EXPECT_EXIT(CSourceBuffer buffer(link.c_str(), c.kind),
+                  ::testing::ExitedWithCode(c.code & 0xFF),
+                  "^" + output + " is the same file as " + link + "\n\\*\\*\\* Fatal");
+    }
+  }
+  listBuffer.chPending[0] = '\0';
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #   files/     (optional) copied into the working directory before the run
 #   parent/    (optional) copied into the folder above the working directory
 #   stdout     (optional) expected standard output of all commands together
+#   stdout_to  (optional) a path that standard output goes to instead, such as
+#              /dev/full for a console that cannot be written
 #   stderr     (optional) expected standard error of all commands together
 #   status     (optional) expected exit status of each command, one a line
 #   expected/  (optional) files that the working directory must hold afterwards
@@ -22,6 +24,8 @@ mkdir -p "$work"
 [ -d "$case_dir/parent" ] && cp -R "$case_dir/parent/." "$scratch/root/"
 
 : >"$scratch/stdout" >"$scratch/stderr" >"$scratch/status"
+stdout_path=$scratch/stdout
+[ -f "$case_dir/stdout_to" ] && stdout_path=$(cat "$case_dir/stdout_to")
 while IFS= read -r line || [ -n "$line" ]; do
   [ -z "$line" ] && continue
   read -r -a words <<<"$line"
@@ -34,7 +38,7 @@ while IFS= read -r line || [ -n "$line" ]; do
     romsmith) program=$ROMSMITH ;;
     *) echo "unknown program ${words[0]} in $case_dir/cmd"; exit 2 ;;
   esac
-  (cd "$work" && "$program" "${args[@]}" </dev/null >>"$scratch/stdout" 2>>"$scratch/stderr")
+  (cd "$work" && "$program" "${args[@]}" </dev/null >>"$stdout_path" 2>>"$scratch/stderr")
   echo $? >>"$scratch/status"
 done <"$case_dir/cmd"
 

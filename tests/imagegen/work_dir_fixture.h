@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "image_run_files.h"
 #include "scratch_dir.h"
 
 class WorkDirTest : public ::testing::Test {
@@ -20,6 +21,7 @@ class WorkDirTest : public ::testing::Test {
     std::filesystem::create_directories(scratch_.root() / "work");
     std::filesystem::create_directories(scratch_.root() / "format");
     std::filesystem::current_path(scratch_.root() / "work");
+    forget_run_files();
   }
   void TearDown() override { std::filesystem::current_path(previous_); }
 

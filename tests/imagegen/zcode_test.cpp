@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "image_buffers.h"
+#include "image_run_files.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -90,6 +91,7 @@ class ZcodeBanks : public ::testing::Test {
 
   // Runs the banks at the image start; returns the console text.
   std::string Run(int bank_mode, int checksum_flag) {
+    forget_run_files();  // each call is a run of its own
     std::memset(image_buffer, kUntouched, kWatched);
     testing::internal::CaptureStdout();
     end_ = build_zcode_banks(image_buffer, bank_mode, checksum_flag);

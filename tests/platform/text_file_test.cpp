@@ -1,12 +1,15 @@
 #include "text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "console.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -150,6 +153,98 @@ TEST(ReadPiece, CutsLongLinesAndKeepsTheLineEnd) {
   }
   EXPECT_FALSE(platform::read_piece(in, piece, sizeof piece));
   EXPECT_STREQ(piece, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextFileUnemptied, KeepsTheFileUntilEmptied) {
+  ScratchDir dir;
+  const std::string path = dir.path("out.rom");
+  WriteRaw(path, "kept\r\n");
+  {
+    platform::TextFile out;
+    out.open_unemptied(path.c_str());
+    ASSERT_TRUE(out.is_open());
+    EXPECT_GE(out.descriptor(), 0);
+    EXPECT_EQ(ReadAll(path), "kept\r\n");  // open, and nothing lost yet
+    out.close();
+  }
+  EXPECT_EQ(ReadAll(path), "kept\r\n");
+
+  platform::TextFile out;
+  out.open_unemptied(path.c_str());
+  ASSERT_TRUE(out.empty());
+  out << "new\n";
+  out.close();
+  EXPECT_FALSE(out.fail());
+  EXPECT_EQ(ReadAll(path), "new\r\n");
+  EXPECT_EQ(out.descriptor(), -1);
+
+  // A missing file is created; a device needs no emptying.
+  const std::string created = dir.path("created.rom");
+  platform::TextFile fresh;
+  fresh.open_unemptied(created.c_str());
+  EXPECT_TRUE(fresh.is_open() && fresh.empty());
+  fresh.close();
+  EXPECT_EQ(ReadAll(created), "");
+  platform::TextFile device;
+  device.open_unemptied("/dev/null");
+  EXPECT_TRUE(device.is_open() && device.empty());
+
+  platform::TextFile nowhere;
+  nowhere.open_unemptied(dir.path("no/such/dir/x").c_str());
+  EXPECT_FALSE(nowhere.is_open());
+  EXPECT_TRUE(nowhere.fail());
+}
+
+TEST(TextFileRead, AFailedReadIsNoEndOfFile) {
+  ScratchDir dir;
+  WriteRaw(dir.path("in.txt"), "a\r\nb");
+  platform::TextFile in(dir.path("in.txt").c_str(), std::ios::in);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a\nb");
+  EXPECT_FALSE(in.read_failed());
+
+  // Reading address 0 of the process's own memory fails with an I/O error.
+  platform::TextFile broken("/proc/self/mem", std::ios::in);
+  if (!broken.is_open()) GTEST_SKIP() << "no /proc/self/mem";
+  char piece[16];
+  EXPECT_FALSE(platform::read_piece(broken, piece, sizeof piece));
+  EXPECT_TRUE(broken.read_failed());
+}
+
+TEST(TextFileRead, InputsAreOpenedForReadingOnly) {
+  ScratchDir dir;
+  const std::string path = dir.path("in.txt");
+  WriteRaw(path, "a\n");
+  platform::TextFile in(path.c_str(), std::ios::in);
+  ASSERT_TRUE(in.is_open());
+  EXPECT_EQ(fcntl(in.descriptor(), F_GETFL) & O_ACCMODE, O_RDONLY);
+}
+
+TEST(ConsoleDeathTest, AConsoleThatCannotBeWrittenIsReported) {
+  struct Case {
+    const char* device;
+    int stream;
+    int code;  // 3: reported as failed, 4: not
+  };
+  const Case cases[] = {
+      {"/dev/null", STDOUT_FILENO, 4},
+      {"/dev/full", STDOUT_FILENO, 3},
+      {"/dev/full", STDERR_FILENO, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          const int device = open(c.device, O_WRONLY);
+          dup2(device, c.stream);
+          std::fputs("a line\n", c.stream == STDOUT_FILENO ? stdout : stderr);
+          std::_Exit(platform::console_write_failed() ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(c.code), "")
+        << c.device << " on " << c.stream;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "image_run_files.h"
+
+#include <sys/stat.h>
+
+#include "file_identity.h"
+#include "image_buffers.h"
+
+namespace {
+
+constexpr int kMaxLaterInputs = 2;
+
+platform::RunFiles run_files;
+const char* later_inputs[kMaxLaterInputs];
+int later_count = 0;
+
+void refuse_same_file(const char* output, const char* input) {
+  refuse_run("%s is the same file as %s, exit.", output, input);
+}
+
+}  // namespace
+
+void expect_later_inputs(const Settings& settings) {
+  later_count = 0;
+  if (settings.bank_mode != 0 || settings.image_kind == 3) later_inputs[later_count++] = "out.rom";
+  if (settings.bank_mode != 0) {
+    // zcode.rom is read only in place of a missing program.lis.
+    struct stat status;
+    later_inputs[later_count++] = stat("program.lis", &status) == 0 ? "program.lis" : "zcode.rom";
+  }
+}
+
+void note_input(const platform::TextFile& file, const char* path) {
+  const char* output = run_files.AddInput(path, platform::IdentityOf(file.descriptor()));
+  if (output != nullptr) refuse_same_file(output, path);
+}
+
+bool open_output(platform::TextFile& file, const char* path) {
+  // Taken before the output is opened: a later input that is missing until
+  // a link at the output's name creates it holds nothing to lose, and is
+  // refused when it is opened.
+  platform::FileIdentity later[kMaxLaterInputs];
+  for (int i = 0; i < later_count; ++i) later[i] = platform::IdentityOfName(later_inputs[i]);
+  file.open_unemptied(path);
+  if (!file.is_open()) return false;
+  const platform::FileIdentity identity = platform::IdentityOf(file.descriptor());
+  for (int i = 0; i < later_count; ++i)
+    if (later[i].SameFileAs(identity)) refuse_same_file(path, later_inputs[i]);
+  if (const char* input = run_files.AddOutput(path, identity, false)) refuse_same_file(path, input);
+  return file.empty();
+}
+
+void forget_run_files() {
+  run_files.Clear();
+  later_count = 0;
+}

@@ -1,0 +1,24 @@
+// The files of a romsmith run, by device and inode: no output is written
+// over an input. An output is opened without emptying it, compared with
+// every input read so far and every input still to be read, and only then
+// emptied; each input, when opened, is compared with the outputs so far.
+// A clash refuses the run: "<output> is the same file as <input>, exit."
+#pragma once
+
+#include "options.h"
+#include "text_file.h"
+
+// The inputs that the settings make the run read after its first output:
+// out.rom (zcode banks or a flash image), and with zcode banks program.lis,
+// or zcode.rom when there is no program.lis.
+void expect_later_inputs(const Settings& settings);
+
+// An input just opened under path; refuses the run when it is an output.
+void note_input(const platform::TextFile& file, const char* path);
+
+// Opens path for writing and empties it; refuses the run when it is an
+// input. False when it cannot be opened or emptied.
+bool open_output(platform::TextFile& file, const char* path);
+
+// Forgets the files noted so far, for a harness that runs many runs.
+void forget_run_files();

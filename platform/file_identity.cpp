@@ -1,0 +1,77 @@
+#include "file_identity.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+FileIdentity FromStat(const struct stat& status) {
+  FileIdentity identity;
+  identity.regular = S_ISREG(status.st_mode);
+  identity.device = status.st_dev;
+  identity.inode = status.st_ino;
+  return identity;
+}
+
+}  // namespace
+
+FileIdentity IdentityOf(int descriptor) {
+  struct stat status;
+  if (descriptor < 0 || fstat(descriptor, &status) != 0) return FileIdentity();
+  return FromStat(status);
+}
+
+FileIdentity IdentityOfName(const char* path) {
+  struct stat status;
+  if (path == nullptr || stat(path, &status) != 0) return FileIdentity();
+  return FromStat(status);
+}
+
+const char* RunFiles::AddInput(const char* name, const FileIdentity& identity) {
+  DropVanished();
+  for (const File& file : files_)
+    if (file.written && file.identity.SameFileAs(identity)) return file.name.c_str();
+  Record(name, identity, true, false);
+  return nullptr;
+}
+
+void RunFiles::AddReadBack(const char* name, const FileIdentity& identity) {
+  DropVanished();
+  Record(name, identity, true, false);
+}
+
+const char* RunFiles::AddOutput(const char* name, const FileIdentity& identity, bool guarded) {
+  DropVanished();
+  for (const File& file : files_)
+    if (file.guarded && file.identity.SameFileAs(identity)) return file.name.c_str();
+  Record(name, identity, guarded, true);
+  return nullptr;
+}
+
+// A file whose name no longer leads to it (removed, or replaced by another)
+// is no file of the run any more; its inode may already belong to a new one.
+void RunFiles::DropVanished() {
+  std::vector<File> current;
+  for (File& file : files_)
+    if (IdentityOfName(file.name.c_str()).SameFileAs(file.identity))
+      current.push_back(std::move(file));
+  files_.swap(current);
+}
+
+// A file met again keeps one entry, with the roles of both meetings.
+void RunFiles::Record(const char* name, const FileIdentity& identity, bool guarded, bool written) {
+  if (!identity.regular) return;
+  for (File& file : files_) {
+    if (file.identity.SameFileAs(identity)) {
+      file.guarded = file.guarded || guarded;
+      file.written = file.written || written;
+      return;
+    }
+  }
+  files_.push_back(File{name, identity, guarded, written});
+}
+
+}  // namespace platform

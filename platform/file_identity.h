@@ -1,0 +1,65 @@
+// Which file an open file or a name is, by device and inode, and the record
+// of the files of one run that keeps an output from being written over an
+// input. Names alone never decide: two names, a link or a hard link can
+// lead to one file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Only regular files are told apart: a device, a pipe or a terminal (two
+// links to /dev/null, say) is nothing an output could be written over.
+struct FileIdentity {
+  bool regular = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  bool SameFileAs(const FileIdentity& other) const {
+    return regular && other.regular && device == other.device && inode == other.inode;
+  }
+};
+
+// Of an open file descriptor; not regular when it cannot be told.
+FileIdentity IdentityOf(int descriptor);
+// Of the file a name leads to (links followed); not regular when missing.
+FileIdentity IdentityOfName(const char* path);
+
+// The files a run has opened. An input is compared with the outputs the run
+// has opened so far, an output with the files it must not be written over:
+// its inputs, and those of its outputs that it reads back or that no later
+// output may overwrite (a log). A file counts while the name it was opened
+// by still leads to it.
+class RunFiles {
+ public:
+  // An input just opened: the name of a recorded output that is the same
+  // file, or nullptr. The input is recorded in any case.
+  const char* AddInput(const char* name, const FileIdentity& identity);
+  // An input that is an output of the run read back: recorded, compared
+  // with nothing.
+  void AddReadBack(const char* name, const FileIdentity& identity);
+  // An output just opened, before anything of it is emptied: the name of a
+  // recorded input (or guarded output) that is the same file, or nullptr.
+  // The output is recorded when it is no such file; guarded, it is then
+  // compared with later outputs like an input.
+  const char* AddOutput(const char* name, const FileIdentity& identity, bool guarded);
+  // Forgets every file, for a process that runs more than one run.
+  void Clear() { files_.clear(); }
+
+ private:
+  struct File {
+    std::string name;
+    FileIdentity identity;
+    bool guarded;  // no output may be written over it
+    bool written;  // no input may be it
+  };
+  void Record(const char* name, const FileIdentity& identity, bool guarded, bool written);
+  void DropVanished();
+
+  std::vector<File> files_;
+};
+
+}  // namespace platform
