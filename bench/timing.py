@@ -1,7 +1,36 @@
-"""Timing helper shared by the benchmark scripts."""
+"""Command line, peak memory wrapper and timing shared by the benchmark scripts."""
+import os
+import statistics
 import subprocess
 import sys
 import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def command_line(usage):
+    """PROGRAM WORK_DIR [RUNS]: the program and the work folder as absolute
+    paths (the folder is created) and the number of runs (11)."""
+    if len(sys.argv) not in (3, 4):
+        sys.exit(usage)
+    program = os.path.abspath(sys.argv[1])
+    work = os.path.abspath(sys.argv[2])
+    runs = int(sys.argv[3]) if len(sys.argv) == 4 else 11
+    os.makedirs(work, exist_ok=True)
+    return program, work, runs
+
+
+def build_peak_rss(work):
+    """Compiles the peak memory wrapper into the work folder; returns its path."""
+    peak_rss = os.path.join(work, "peak_rss")
+    subprocess.run(["cc", "-O2", "-o", peak_rss, os.path.join(HERE, "romsmith", "peak_rss.c")],
+                   check=True)
+    return peak_rss
+
+
+def peak_kib(peak_rss, argv, cwd, runs):
+    """Largest resident set of the program in KiB over a few runs."""
+    return max(int(subprocess.check_output([peak_rss] + argv, cwd=cwd)) for _ in range(runs))
 
 
 def run(argv, cwd):
@@ -12,3 +41,16 @@ def run(argv, cwd):
     if code != 0:
         sys.exit("%s ended with %d in %s" % (" ".join(argv), code, cwd))
     return elapsed
+
+
+def alternate(first, second, runs, before_second=None):
+    """Medians of RUNS alternating runs of two commands, each (argv, cwd), so
+    that both see the same machine state. before_second, when given, runs
+    untimed in front of each run of the second command."""
+    a, b = [], []
+    for _ in range(runs):
+        a.append(run(*first))
+        if before_second is not None:
+            before_second()
+        b.append(run(*second))
+    return statistics.median(a), statistics.median(b)

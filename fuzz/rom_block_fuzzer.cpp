@@ -48,9 +48,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return -1;
   reset_run_state();
-  const int32_t flags = (data[0] & 0x3) | ((data[0] & 0x4) ? kWordsLowByteFirst : 0) |
-                        ((data[0] & 0x8) ? kRecordCrcs : 0) |
-                        static_cast<int32_t>(static_cast<uint32_t>(data[1] | (data[2] << 8)) << 16);
+  const int32_t flags =
+      (data[0] & kToOtpImage) | ((data[0] & 0x4) ? kWordsLowByteFirst : 0) |
+      ((data[0] & 0x8) ? kRecordCrcs : 0) |
+      static_cast<int32_t>(static_cast<uint32_t>(data[1] | (data[2] << 8)) << kRecordBaseShift);
   const bool encrypt = (data[0] & 0x10) != 0;
   const int choice = data[0] >> 5;
   const unsigned offset = data[3] | (data[4] << 8);

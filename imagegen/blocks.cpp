@@ -1,15 +1,19 @@
 #include "blocks.h"
 
 #include "crc16.h"
+#include "romsmith_number_text.h"
+
+int put_block_header(unsigned char* destination, int32_t length) {
+  destination[0] = 0xAA;
+  destination[1] = 0x55;
+  put_u16_le(destination + 2, static_cast<uint32_t>(length));
+  return 4;
+}
 
 int put_data_block(unsigned char* destination, int32_t address, int32_t length,
                    const unsigned char* source) {
-  destination[0] = 0xAA;
-  destination[1] = 0x55;
-  destination[2] = static_cast<unsigned char>(length & 0xFF);
-  destination[3] = static_cast<unsigned char>((length >> 8) & 0xFF);
-  destination[4] = static_cast<unsigned char>(address & 0xFF);
-  destination[5] = static_cast<unsigned char>((address >> 8) & 0xFF);
+  put_block_header(destination, length);
+  put_u16_le(destination + 4, static_cast<uint32_t>(address));
   if (source != nullptr) {
     for (int32_t i = 0; i < length; ++i) destination[6 + i] = source[i];
   }
@@ -24,8 +28,7 @@ int put_end_marker(unsigned char* destination, const unsigned char* range_start,
   destination[1] = 0xAA;
   destination[2] = 0xAA;
   destination[3] = 0x55;
-  destination[4] = static_cast<unsigned char>(sum & 0xFF);
-  destination[5] = static_cast<unsigned char>((sum >> 8) & 0xFF);
+  put_u16_le(destination + 4, sum);
   return 6;
 }
 
@@ -36,6 +39,12 @@ int append_crc16(unsigned char* buffer, int32_t length) {
   buffer[length] = static_cast<unsigned char>(crc >> 8);
   buffer[length + 1] = static_cast<unsigned char>(crc & 0xFF);
   return crc;
+}
+
+unsigned char* put_u16_le(unsigned char* destination, uint32_t value) {
+  destination[0] = static_cast<unsigned char>(value);
+  destination[1] = static_cast<unsigned char>(value >> 8);
+  return destination + 2;
 }
 
 unsigned char* put_u32_be(unsigned char* destination, uint32_t value) {
@@ -69,10 +78,8 @@ char strip_line(char* line) {
 }
 
 int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  const char lower = static_cast<char>(c | 0x20);
-  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
-  return 0;
+  const int value = hex_digit_value(c);
+  return value == kNoHexDigit ? 0 : value;
 }
 
 int hex_byte(const char* text) {

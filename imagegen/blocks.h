@@ -5,7 +5,11 @@
 
 #include <cstdint>
 
-// AA 55, length LE, address LE, then length bytes from source (or, without
+// AA 55 and the length LE: the start of every code block and data block.
+// Returns 4.
+int put_block_header(unsigned char* destination, int32_t length);
+
+// The block header, address LE, then length bytes from source (or, without
 // a source, the data bytes are left for the caller). Returns length + 6.
 int put_data_block(unsigned char* destination, int32_t address, int32_t length,
                    const unsigned char* source);
@@ -19,6 +23,8 @@ int put_end_marker(unsigned char* destination, const unsigned char* range_start,
 // byte first right behind them. A negative length covers nothing.
 int append_crc16(unsigned char* buffer, int32_t length);
 
+// The low 16 bits of the value, least significant byte first.
+unsigned char* put_u16_le(unsigned char* destination, uint32_t value);
 unsigned char* put_u32_be(unsigned char* destination, uint32_t value);
 unsigned char* put_u32_le(unsigned char* destination, uint32_t value);
 uint32_t swap_u32(uint32_t value);

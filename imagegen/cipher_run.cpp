@@ -41,7 +41,7 @@ void start_encryption(AesContext& context, unsigned char key_buffer[16], int key
 void store_key_in_otp(unsigned char* otp_image, int otp_size, const unsigned char key_buffer[16],
                       bool keep_first_byte) {
   if (otp_size < 16 || otp_size > static_cast<int>(kOtpBufferSize)) {
-    refuse_run("otp size %d cannot hold the key, 16 to %d bytes", otp_size,
+    refuse_run("otp size %d cannot hold the key, it must lie in 16 to %d", otp_size,
                static_cast<int>(kOtpBufferSize));
   }
   std::memcpy(otp_image + otp_size - 16, key_buffer, 16);

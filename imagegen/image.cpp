@@ -7,6 +7,7 @@
 #include "image_run_files.h"
 #include "memory_variables.h"
 #include "rom_block.h"
+#include "romsmith_number_text.h"
 #include "text_file.h"
 #include "zcode.h"
 
@@ -14,7 +15,9 @@ namespace {
 
 constexpr int32_t kCrcEscapeAddress = 0x1235;
 constexpr int kCrcEscapeValue = 0x55AA;
-constexpr int kKeyBytes = 16;
+
+// 00 02 or 00 00 03; the image CRC-16 covers everything behind it.
+int image_header_length(ImageKind kind) { return kind == kFlashImage ? 3 : 2; }
 
 int64_t image_offset(const unsigned char* position) { return position - image_buffer; }
 int64_t otp_offset(const unsigned char* position) { return position - otp_buffer; }
@@ -42,8 +45,8 @@ void put_otp_flash_end(const Settings& settings, ImageRun& run) {
   const int64_t m = otp_offset(run.otp_cursor);
   require_otp_room(m + 15);
   const int64_t x = m + 19;  // behind these 15 bytes and the out.rom header
-  const unsigned char offset_bytes[2] = {static_cast<unsigned char>(x & 0xFF),
-                                         static_cast<unsigned char>((x >> 8) & 0xFF)};
+  unsigned char offset_bytes[2];
+  put_u16_le(offset_bytes, static_cast<uint32_t>(x));
   run.otp_cursor += put_data_block(run.otp_cursor, xip_flash_offset_address(), 2, offset_bytes);
   std::printf("xip offset %llx, ", static_cast<unsigned long long>(x));
   run.otp_cursor += put_end_marker(run.otp_cursor, run.otp_data_block_start,
@@ -74,8 +77,8 @@ void write_output(const char* path, const unsigned char* bytes, int64_t count) {
 
 void put_image_headers(const Settings& settings, ImageRun& run) {
   run.image_cursor = image_buffer;
-  *run.image_cursor++ = 0x00;
-  if (settings.image_kind == 3) *run.image_cursor++ = 0x00;
+  // Zeros up to the header's last byte, the image kind.
+  for (int i = 1; i < image_header_length(settings.image_kind); ++i) *run.image_cursor++ = 0x00;
   *run.image_cursor++ = static_cast<unsigned char>(settings.image_kind);
   run.otp_cursor = otp_buffer;
   if (settings.placement_flags != 0) {
@@ -93,17 +96,18 @@ void start_image_encryption(Settings& settings, ImageRun& run) {
 
 void put_code_blocks(const Settings& settings, ImageRun& run) {
   AesContext* cipher = settings.encryption_flag ? &run.aes : nullptr;
-  read_rom_block("ramcode.rom", settings.placement_flags & 1, &run.otp_cursor, run.image_cursor,
-                 cipher);
+  read_rom_block("ramcode.rom", settings.placement_flags & kPatchCodeToOtp, &run.otp_cursor,
+                 run.image_cursor, cipher);
   if (!settings.no_c51_code_flag)
-    read_rom_block("fwram.rom", settings.placement_flags & 2, &run.otp_cursor, run.image_cursor,
-                   cipher);
+    read_rom_block("fwram.rom", settings.placement_flags & kC51CodeToOtp, &run.otp_cursor,
+                   run.image_cursor, cipher);
 }
 
 void put_sched_data_blocks(const Settings& settings, ImageRun& run) {
   run.otp_data_block_start = run.otp_cursor;
   run.image_data_block_start = run.image_cursor;
-  read_sched_blocks("sched.rom", settings.placement_flags & 1, run.otp_cursor, run.image_cursor);
+  read_sched_blocks("sched.rom", settings.placement_flags & kPatchCodeToOtp, run.otp_cursor,
+                    run.image_cursor);
 }
 
 void check_image_overflow(const ImageRun& run) {
@@ -119,7 +123,7 @@ void finish_otp_image(const Settings& settings, ImageRun& run) {
     n = otp_offset(run.otp_cursor) + 4;  // four bytes that no step writes
     require_otp_room(n);
   } else {
-    if (settings.image_kind == 3) put_otp_flash_end(settings, run);
+    if (settings.image_kind == kFlashImage) put_otp_flash_end(settings, run);
     n = put_otp_crc(otp_offset(run.otp_cursor));
   }
   run.otp_length = static_cast<int32_t>(n);
@@ -134,9 +138,6 @@ void print_otp_summary(const Settings& settings, const ImageRun& run) {
 
 void store_otp_key(const Settings& settings) {
   if (!settings.encryption_flag) return;
-  if (settings.otp_size < kKeyBytes || settings.otp_size > static_cast<int32_t>(kOtpBufferSize))
-    refuse_run("otp size %d cannot hold the key, it must lie in 16 to %d", settings.otp_size,
-               static_cast<int>(kOtpBufferSize));
   store_key_in_otp(otp_buffer, settings.otp_size, settings.key_buffer,
                    (settings.out_rom_reader_flags & kWordsLowByteFirst) != 0);
 }
@@ -149,7 +150,7 @@ void write_otp_file(const Settings& settings, const ImageRun& run) {
 void finish_image(const Settings& settings, ImageRun& run) {
   unsigned char*& cursor = run.image_cursor;
   const int32_t data_length = static_cast<int32_t>(cursor - run.image_data_block_start);
-  if (settings.bank_mode != 0 || settings.image_kind == 3) {
+  if (settings.bank_mode != 0 || settings.image_kind == kFlashImage) {
     require_image_room(cursor, 9 + 6 + 1);
     unsigned char* xip_block = cursor;
     cursor += put_data_block(cursor, xip_flash_offset_address(), 3, nullptr);
@@ -159,8 +160,7 @@ void finish_image(const Settings& settings, ImageRun& run) {
       cursor = build_zcode_banks(cursor, settings.bank_mode, settings.checksum_flag);
     const int64_t x = image_offset(cursor) + 4;
     std::printf("xip offset %llx, ", static_cast<unsigned long long>(x));
-    xip_block[6] = static_cast<unsigned char>(x & 0xFF);
-    xip_block[7] = static_cast<unsigned char>((x >> 8) & 0xFF);
+    put_u16_le(xip_block + 6, static_cast<uint32_t>(x));
     xip_block[8] = static_cast<unsigned char>((x >> 16) & 0xFF);
     read_rom_block("out.rom", settings.out_rom_reader_flags, nullptr, cursor, nullptr);
   } else {
@@ -178,15 +178,15 @@ void finish_image(const Settings& settings, ImageRun& run) {
     cursor = image_buffer + length;
   }
   require_image_room(cursor, 2);
-  append_crc16(image_buffer + settings.image_kind,
-               static_cast<int32_t>(length - settings.image_kind));
+  const int header_length = image_header_length(settings.image_kind);
+  append_crc16(image_buffer + header_length, static_cast<int32_t>(length - header_length));
   run.image_length = static_cast<int32_t>(length);
 }
 
 void print_image_summary(const Settings& settings, const ImageRun& run) {
-  std::printf("%s size %d, %d data blocks %s\n", settings.image_kind == 3 ? "flash" : "eeprom",
-              run.image_length + 2, eeprom_data_block_count,
-              settings.encryption_flag ? " encrypted" : "");
+  std::printf("%s size %d, %d data blocks %s\n",
+              settings.image_kind == kFlashImage ? "flash" : "eeprom", run.image_length + 2,
+              eeprom_data_block_count, settings.encryption_flag ? " encrypted" : "");
 }
 
 void write_image_file(const Settings& settings, const ImageRun& run) {
@@ -196,13 +196,12 @@ void write_image_file(const Settings& settings, const ImageRun& run) {
 bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count) {
   platform::TextFile out;
   if (!open_output(out, path)) return false;
-  static const char kDigits[] = "0123456789abcdef";
   char chunk[3 * 4096];
   for (int64_t done = 0; done < count && out;) {
     int used = 0;
     for (; used < static_cast<int>(sizeof chunk) && done < count; ++done) {
-      chunk[used++] = kDigits[bytes[done] >> 4];
-      chunk[used++] = kDigits[bytes[done] & 0xF];
+      chunk[used++] = kHexDigits[bytes[done] >> 4];
+      chunk[used++] = kHexDigits[bytes[done] & 0xF];
       chunk[used++] = '\n';
     }
     out.write(chunk, used);

@@ -21,7 +21,8 @@ void refuse_same_file(const char* output, const char* input) {
 
 void expect_later_inputs(const Settings& settings) {
   later_count = 0;
-  if (settings.bank_mode != 0 || settings.image_kind == 3) later_inputs[later_count++] = "out.rom";
+  if (settings.bank_mode != 0 || settings.image_kind == kFlashImage)
+    later_inputs[later_count++] = "out.rom";
   if (settings.bank_mode != 0) {
     // zcode.rom is read only in place of a missing program.lis.
     struct stat status;

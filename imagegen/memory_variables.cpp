@@ -6,8 +6,8 @@
 
 #include "image_buffers.h"
 #include "image_run_files.h"
+#include "romsmith_number_text.h"
 #include "text_file.h"
-#include "number_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "aes.h"
 #include "blocks.h"
 #include "image_run_files.h"
-#include "number_text.h"
+#include "romsmith_number_text.h"
 #include "text_file.h"
 
 namespace {
@@ -51,15 +51,16 @@ int read_hex_file(const char* path, unsigned char bytes[16], int piece_size, boo
 
 bool is_power_of_two(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
+// Lowercase digits only, as kHexDigits writes them: an uppercase A is no digit here.
 void read_otp_config_digit(const char* argument, Settings& settings) {
   const char c = argument[2];
-  const bool first_l = (settings.out_rom_reader_flags & 8) == 0;
-  int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-  if (v < 0 && first_l) v = 0;
-  if (v >= 0) settings.otp_config_byte = static_cast<unsigned char>(v | ((~v & 0xF) << 4));
-  settings.out_rom_reader_flags |= 8;
+  const bool first_l = (settings.out_rom_reader_flags & kWordsLowByteFirst) == 0;
+  int v = hex_digit_value(c);
+  if (v != kNoHexDigit && kHexDigits[v] != c) v = kNoHexDigit;
+  if (v == kNoHexDigit && first_l) v = 0;
+  if (v != kNoHexDigit)
+    settings.otp_config_byte = static_cast<unsigned char>(v | ((~v & 0xF) << 4));
+  settings.out_rom_reader_flags |= kWordsLowByteFirst;
 }
 
 void read_key_length(const char* argument, Settings& settings) {
@@ -106,10 +107,10 @@ int read_options(int argc, char* argv[], Settings& settings) {
     }
     switch (option) {
       case 'p':
-        settings.placement_flags |= 1;
+        settings.placement_flags |= kPatchCodeToOtp;
         break;
       case 'c':
-        settings.placement_flags |= 2;
+        settings.placement_flags |= kC51CodeToOtp;
         break;
       case 'n':
         settings.no_c51_code_flag = true;
@@ -144,16 +145,16 @@ int read_options(int argc, char* argv[], Settings& settings) {
         settings.otp_size = static_cast<int32_t>(parse_unsigned(value, 10));
         break;
       case 'f':
-        settings.image_kind = 3;
+        settings.image_kind = kFlashImage;
         settings.image_file_name = "flash.dat";
         break;
       case 'l':
         read_otp_config_digit(argument, settings);
         break;
       case 'r':
-        settings.out_rom_reader_flags =
-            static_cast<int32_t>(static_cast<uint32_t>(settings.out_rom_reader_flags) | 0x10u |
-                                 (parse_unsigned(value, 10) << 16));
+        settings.out_rom_reader_flags = static_cast<int32_t>(
+            static_cast<uint32_t>(settings.out_rom_reader_flags | kRecordCrcs) |
+            (parse_unsigned(value, 10) << kRecordBaseShift));
         break;
       case 't': {
         unsigned char test_block[16] = {};

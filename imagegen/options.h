@@ -4,12 +4,22 @@
 
 #include <cstdint>
 
+#include "rom_block.h"
+
+// The image kind is also the last byte of the image header.
+enum ImageKind : int { kEepromImage = 2, kFlashImage = 3 };
+
+// Placement flags; each is also the reader flag that sends its code block
+// to the OTP image.
+constexpr int kPatchCodeToOtp = 0x1;  // -p: ramcode.rom
+constexpr int kC51CodeToOtp = 0x2;    // -c: fwram.rom
+
 struct Settings {
   int32_t otp_size = 2048;
   int32_t eeprom_size = 0;  // 0: no 0xFF fill
-  int image_kind = 2;       // 2: EEPROM image, 3: flash image
+  ImageKind image_kind = kEepromImage;
   const char* image_file_name = "eeprom.dat";
-  int placement_flags = 0;  // bit 0: patch code to the OTP image, bit 1: c51 code
+  int placement_flags = 0;
   bool no_c51_code_flag = false;
   bool encryption_flag = false;
   int key_length = 16;
@@ -17,7 +27,7 @@ struct Settings {
   bool iv_given = false;
   unsigned char iv_buffer[16] = {};
   unsigned char otp_config_byte = 0;
-  int32_t out_rom_reader_flags = 4;
+  int32_t out_rom_reader_flags = kStreamBit;
   int bank_mode = 0;  // 0: no zcode banks
   int checksum_flag = 0;
 };

@@ -6,7 +6,7 @@
 #include "blocks.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
-#include "number_text.h"
+#include "romsmith_number_text.h"
 #include "text_file.h"
 
 namespace {
@@ -72,7 +72,7 @@ int64_t complete_record(const BlockTarget& t, int64_t a, int64_t base) {
 // Reads the lines into the block from index 4 on; returns the next free index.
 int64_t read_lines(platform::TextFile& in, const BlockTarget& t, int32_t reader_flags,
                    const char* path) {
-  const int32_t base = reader_flags >> 16;
+  const int32_t base = reader_flags >> kRecordBaseShift;
   const bool records = (reader_flags & kRecordCrcs) != 0;
   int64_t a = 4;
   char line[100];
@@ -100,13 +100,6 @@ int64_t read_lines(platform::TextFile& in, const BlockTarget& t, int32_t reader_
   }
   if (records) a = complete_record(t, a, base);
   return a;
-}
-
-void put_code_block_header(unsigned char* header, int64_t length) {
-  header[0] = 0xAA;
-  header[1] = 0x55;
-  header[2] = static_cast<unsigned char>(length & 0xFF);
-  header[3] = static_cast<unsigned char>((length >> 8) & 0xFF);
 }
 
 }  // namespace
@@ -143,9 +136,9 @@ void read_rom_block(const char* path, int32_t reader_flags, unsigned char** otp_
     if (length > kMaxBlockLength) refuse_run("code block of %s longer than 65535 bytes", path);
   }
 
-  put_code_block_header(t.at(0, 4), length);
+  put_block_header(t.at(0, 4), static_cast<int32_t>(length));
   if (to_otp) {
-    put_code_block_header(image_cursor, 0);  // the empty code block
+    put_block_header(image_cursor, 0);  // the empty code block
     *otp_cursor += length + 4;
     image_cursor += 4;
   } else {

@@ -7,8 +7,10 @@
 
 // Reader flags of read_rom_block.
 constexpr int32_t kToOtpImage = 0x3;  // either bit: the block goes to the OTP image
+constexpr int32_t kStreamBit = 0x4;   // carried by the out.rom default; no effect
 constexpr int32_t kWordsLowByteFirst = 0x8;
-constexpr int32_t kRecordCrcs = 0x10;  // record base in bits 16-31, signed
+constexpr int32_t kRecordCrcs = 0x10;
+constexpr int kRecordBaseShift = 16;  // record base in bits 16-31, signed
 
 // Packs the lines of path into a code block: AA 55, length LE, the data
 // (with record CRCs when asked), the CRC-16 of the data. With bits 0-1 of

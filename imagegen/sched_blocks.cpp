@@ -8,8 +8,8 @@
 #include "image_buffers.h"
 #include "image_run_files.h"
 #include "memory_variables.h"
+#include "romsmith_number_text.h"
 #include "text_file.h"
-#include "number_text.h"
 
 namespace {
 
@@ -153,8 +153,9 @@ void read_content(SchedState& s, char* text) {
       std::printf("variable %s is not found\n", text);
       return;
     }
-    append_pending(s, value & 0xFF);
-    append_pending(s, (value >> 8) & 0xFF);
+    unsigned char bytes[2];
+    put_u16_le(bytes, static_cast<uint32_t>(value));
+    for (const unsigned char byte : bytes) append_pending(s, byte);
   } else if (std::strncmp(text, "otpdata", 7) == 0) {
     s.sched_mode = 1;
   } else if (std::strncmp(text, "eepdata", 7) == 0) {

@@ -7,7 +7,7 @@
 #include "blocks.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
-#include "number_text.h"
+#include "romsmith_number_text.h"
 #include "text_file.h"
 
 namespace {

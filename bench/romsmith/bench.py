@@ -10,21 +10,15 @@ resident set of the romsmith runs, from wait4, as getrusage reports it.
 """
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from timing import run  # noqa: E402
+from timing import alternate, build_peak_rss, command_line, peak_kib, run  # noqa: E402
 OUTPUTS = ["otp.dat", "eeprom.dat", "flash.dat", "zcode.rom"]
 COMMANDS = [("plain", ["-z1", "-r", "4"]), ("encrypted", ["-s", "-z1", "-r", "4"])]
-
-
-def peak_kib(peak_rss, argv, cwd, runs):
-    """Largest resident set of the program in KiB over a few runs."""
-    return max(int(subprocess.check_output([peak_rss] + argv, cwd=cwd)) for _ in range(runs))
 
 
 def outputs_of(directory, since):
@@ -38,25 +32,20 @@ def measure(romsmith, peak_rss, args, inputs, copy_dir, runs):
     run([romsmith] + args, inputs)  # warm-up; also tells which files it writes
     written = outputs_of(inputs, since)
     size = sum(os.path.getsize(os.path.join(inputs, name)) for name in written)
-    own, copy = [], []
-    for _ in range(runs):
-        own.append(run([romsmith] + args, inputs))
+
+    def empty_copy_dir():
         shutil.rmtree(copy_dir, ignore_errors=True)
         os.makedirs(copy_dir)
-        copy.append(run(["cp"] + written + [copy_dir], inputs))
+
+    own, copy = alternate(([romsmith] + args, inputs), (["cp"] + written + [copy_dir], inputs),
+                          runs, empty_copy_dir)
     peak = peak_kib(peak_rss, [romsmith] + args, inputs, 3)
-    return statistics.median(own), statistics.median(copy), peak, size, written
+    return own, copy, peak, size, written
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
-        sys.exit(__doc__)
-    romsmith = os.path.abspath(sys.argv[1])
-    work = os.path.abspath(sys.argv[2])
-    runs = int(sys.argv[3]) if len(sys.argv) == 4 else 11
-    os.makedirs(work, exist_ok=True)
-    peak_rss = os.path.join(work, "peak_rss")
-    subprocess.run(["cc", "-O2", "-o", peak_rss, os.path.join(HERE, "peak_rss.c")], check=True)
+    romsmith, work, runs = command_line(__doc__)
+    peak_rss = build_peak_rss(work)
     for name, scale in (("full", "1"), ("half", "0.5")):
         subprocess.run([sys.executable, os.path.join(HERE, "gen_inputs.py"),
                         os.path.join(work, name), scale], check=True)

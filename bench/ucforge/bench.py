@@ -14,35 +14,18 @@ peak_rss wrapper).
 """
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from timing import run  # noqa: E402
+from timing import alternate, build_peak_rss, command_line, peak_kib, run  # noqa: E402
 OUTPUTS = ["prog.list", "prog.icode", "prog.rom", "program.lis", "romcode.rom", "ramcode.rom"]
 
 
-def alternate(first, second, runs):
-    """Medians of RUNS alternating runs of two commands (argv, cwd)."""
-    a, b = [], []
-    for _ in range(runs):
-        a.append(run(*first))
-        b.append(run(*second))
-    return statistics.median(a), statistics.median(b)
-
-
 def main():
-    if len(sys.argv) not in (3, 4):
-        sys.exit(__doc__)
-    ucforge = os.path.abspath(sys.argv[1])
-    work = os.path.abspath(sys.argv[2])
-    runs = int(sys.argv[3]) if len(sys.argv) == 4 else 11
-    os.makedirs(work, exist_ok=True)
-    peak_rss = os.path.join(work, "peak_rss")
-    subprocess.run(["cc", "-O2", "-o", peak_rss, os.path.join(HERE, "..", "romsmith", "peak_rss.c")],
-                   check=True)
+    ucforge, work, runs = command_line(__doc__)
+    peak_rss = build_peak_rss(work)
     inputs = [("realistic", "32767", []), ("double", "65534", []),
               ("sorted", "32767", ["--sorted-labels"])]
     for name, count, flags in inputs:
@@ -64,8 +47,7 @@ def main():
         own, copy = alternate(command, (["cp"] + OUTPUTS + [copy_dir], folder), runs)
         if has_as:
             own_again, gnu = alternate(command, (["as", "-o", "as.o", "as.s"], folder), runs)
-        peak = max(int(subprocess.check_output([peak_rss, ucforge, "prog"], cwd=folder))
-                   for _ in range(3))
+        peak = peak_kib(peak_rss, [ucforge, "prog"], folder, 3)
         with open(os.path.join(folder, "prog.meta")) as source:
             lines = sum(1 for _ in source)
         times[name] = own

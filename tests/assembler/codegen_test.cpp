@@ -18,20 +18,9 @@
 #include "run_files.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // One ucode record on disk: bit 31 first, then CR LF.
 std::string Word(uint32_t value) {
@@ -143,7 +132,7 @@ class CodeGenTest : public ::testing::Test {
   // Runs the code generator over icode; returns the console output.
   std::string Generate(const std::string& icode, bool fill = true) {
     runFiles.Clear();  // each call is a run of its own
-    WriteBytes(chIcodeFileName, icode);
+    WriteFile(chIcodeFileName, icode);
     testing::internal::CaptureStdout();
     {
       CCodeGen codeGen(dir.path("prog").c_str(), ".rom");
@@ -431,7 +420,7 @@ TEST_F(CodeGenTest, SourceLineOfTheLastInstructionPlusOneIsLeftInTheLineNumber) 
 }
 
 TEST_F(CodeGenTest, UcodeFileNameIsNotCutAtADot) {
-  WriteBytes(chIcodeFileName, "");
+  WriteFile(chIcodeFileName, "");
   testing::internal::CaptureStdout();
   {
     CCodeGen codeGen(dir.path("a.b").c_str(), ".rom");
@@ -466,7 +455,7 @@ TEST_F(CodeGenTest, FieldMaskCoversTheLowBits) {
 using CodeGenDeathTest = CodeGenTest;
 
 TEST_F(CodeGenDeathTest, FatalErrorsOfThePass) {
-  WriteBytes(chIcodeFileName, "");
+  WriteFile(chIcodeFileName, "");
   const std::string prog = dir.path("prog");
   EXPECT_EXIT(
       {
@@ -504,7 +493,7 @@ TEST_F(CodeGenDeathTest, UcodeFileThatCannotBeCreatedIsFatal) {
 // that went on would reach the line's command and report it as unknown; the
 // time limit of the test (tests/CMakeLists.txt) bounds the long run.
 TEST_F(CodeGenDeathTest, FailedWriteEndsThePassAtOnce) {
-  WriteBytes(chIcodeFileName, Icode(0x0FFFFFFF, 1, "unknown"));
+  WriteFile(chIcodeFileName, Icode(0x0FFFFFFF, 1, "unknown"));
   const std::string prog = dir.path("prog");
   const std::string console = dir.path("console.txt");
   ASSERT_EQ(symlink("/dev/full", (prog + ".rom").c_str()), 0);
@@ -523,7 +512,7 @@ TEST_F(CodeGenDeathTest, UcodeFileNeverOverwritesAnInputOfTheRun) {
   std::snprintf(chSourceFileName, sizeof chSourceFileName, "%s.meta", prog.c_str());
   std::snprintf(chListFileName, sizeof chListFileName, "%s.list", prog.c_str());
   for (const char* extension : {".meta", ".list", ".icode"}) {
-    WriteBytes(prog + extension, "kept\n");
+    WriteFile(prog + extension, "kept\n");
     EXPECT_EXIT(CCodeGen(prog.c_str(), extension), ::testing::ExitedWithCode(-6 & 0xFF),
                 "Failed to create intermediate code file\n")
         << extension;

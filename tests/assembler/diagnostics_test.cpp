@@ -5,21 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "run_settings.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The exit status a shell sees for a negative exit code.
 int StatusOf(int code) { return code & 0xFF; }

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "run_files.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -25,10 +25,6 @@ struct RunEnded {
 };
 
 [[noreturn]] void ThrowEnd(int code) { throw RunEnded{code}; }
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class EndHandlerTest : public ::testing::Test {
  protected:
@@ -97,8 +93,8 @@ TEST_F(EndHandlerTest, EveryFatalEndOfARunComesBackToTheCaller) {
     std::filesystem::remove_all("prog.list");
     std::filesystem::remove("prog.meta");
     std::filesystem::remove("fmt.meta");
-    if (c.source != nullptr) WriteBytes("prog.meta", c.source);
-    if (c.format != nullptr) WriteBytes("fmt.meta", c.format);
+    if (c.source != nullptr) WriteFile("prog.meta", c.source);
+    if (c.format != nullptr) WriteFile("fmt.meta", c.format);
     if (c.listDirectory != nullptr) std::filesystem::create_directory(c.listDirectory);
     std::string errors;
     EXPECT_EQ(Run(errors), c.code) << c.name;

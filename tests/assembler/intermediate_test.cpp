@@ -38,7 +38,7 @@ TEST_P(IntermediateTest, WritesTheIntermediateCodeFile) {
   WriteFile("fmt.meta", kFormat);
   const std::string out = BothPasses(kIncludeLine + c.list);
   EXPECT_EQ(out, kProgress + c.errors);
-  EXPECT_EQ(ReadFile("prog.icode"), c.icode);
+  EXPECT_EQ(ReadBytes("prog.icode"), c.icode);
 }
 
 const std::string kTen = "1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 ";  // 19 tokens

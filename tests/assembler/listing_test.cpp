@@ -6,28 +6,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "run_settings.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 std::string Hex8(uint32_t value) {
   char text[16];
@@ -82,8 +69,8 @@ class ListingTest : public ::testing::Test {
   std::string Run(const std::vector<std::string>& listLines, const std::string& ucode) {
     std::string list;
     for (const std::string& line : listLines) list += line + "\r\n";
-    WriteBytes("prog.list", list);
-    WriteBytes("prog.rom", ucode);
+    WriteFile("prog.list", list);
+    WriteFile("prog.rom", ucode);
     testing::internal::CaptureStdout();
     WriteProgramFiles("prog.list", "prog.rom");
     return testing::internal::GetCapturedStdout();
@@ -121,7 +108,7 @@ TEST_F(ListingTest, EmptyListFileGivesOneEmptyLineAndAFullZeroFill) {
 }
 
 TEST_F(ListingTest, MissingListFileGivesNoLinesAtAll) {
-  WriteBytes("prog.rom", "");
+  WriteFile("prog.rom", "");
   testing::internal::CaptureStdout();
   WriteProgramFiles("absent.list", "prog.rom");
   const std::string console = testing::internal::GetCapturedStdout();
@@ -310,8 +297,8 @@ using ListingDeathTest = ListingTest;
 
 TEST_F(ListingDeathTest, UcodeFileBearingAnOutputNameIsRefusedBeforeAnyFileIsCreated) {
   for (const char* name : {"romcode.rom", "ramcode.rom", "program.lis"}) {
-    WriteBytes("prog.list", "");
-    WriteBytes(name, Record(1));
+    WriteFile("prog.list", "");
+    WriteFile(name, Record(1));
     EXPECT_EXIT(WriteProgramFiles("prog.list", name), ::testing::ExitedWithCode(-13 & 0xFF),
                 "\\*\\*\\* Fatal Translator error: Failed to create bin file\n");
     EXPECT_EQ(ReadBytes(name), Record(1)) << name;
@@ -323,7 +310,7 @@ TEST_F(ListingDeathTest, UcodeFileBearingAnOutputNameIsRefusedBeforeAnyFileIsCre
     std::remove(name);
   }
   // The same file under another name.
-  WriteBytes("romcode.rom", Record(1));
+  WriteFile("romcode.rom", Record(1));
   EXPECT_EXIT(WriteProgramFiles("prog.list", "./romcode.rom"),
               ::testing::ExitedWithCode(-13 & 0xFF), "Failed to create bin file\n");
   EXPECT_EQ(ReadBytes("romcode.rom"), Record(1));
@@ -342,8 +329,8 @@ TEST_F(ListingDeathTest, OutputOverTheListFileIsRefused) {
                         {"ramcode.rom", -13, "Failed to create bin file"}};
   const std::string list = "              org 0\r\n0x0 000002 a \r\n";
   for (const Case& c : cases) {
-    WriteBytes("prog.list", list);
-    WriteBytes("prog.rom", Record(1));
+    WriteFile("prog.list", list);
+    WriteFile("prog.rom", Record(1));
     ASSERT_EQ(symlink("prog.list", c.output), 0);
     EXPECT_EXIT(
         WriteProgramFiles("prog.list", "prog.rom"), ::testing::ExitedWithCode(c.code & 0xFF),
@@ -357,11 +344,11 @@ TEST_F(ListingDeathTest, OutputOverTheListFileIsRefused) {
 
 TEST_F(ListingDeathTest, AReadErrorEndsTheStep) {
   // Address 0 of the process's own memory cannot be read: an I/O error.
-  WriteBytes("prog.list", "              org 0\r\n0x0 000002 a \r\n");
+  WriteFile("prog.list", "              org 0\r\n0x0 000002 a \r\n");
   ASSERT_EQ(symlink("/proc/self/mem", "broken.rom"), 0);
   EXPECT_EXIT(WriteProgramFiles("prog.list", "broken.rom"), ::testing::ExitedWithCode(-7 & 0xFF),
               "Unexpected System Error\n$");
-  WriteBytes("prog.rom", Record(1));
+  WriteFile("prog.rom", Record(1));
   EXPECT_EXIT(WriteProgramFiles("broken.rom", "prog.rom"), ::testing::ExitedWithCode(-5 & 0xFF),
               "Failed to open list file or this file is opened by other editor\n$");
 }
@@ -375,8 +362,8 @@ TEST_F(ListingDeathTest, OutputThatCannotBeCreatedIsFatal) {
   const Case cases[] = {{"program.lis", -4, "Failed to create list file\n"},
                         {"romcode.rom", -13, "Failed to create bin file\n"},
                         {"ramcode.rom", -13, "Failed to create bin file\n"}};
-  WriteBytes("prog.list", "");
-  WriteBytes("prog.rom", "");
+  WriteFile("prog.list", "");
+  WriteFile("prog.rom", "");
   for (const Case& c : cases) {
     std::filesystem::create_directory(c.blocked);
     EXPECT_EXIT(WriteProgramFiles("prog.list", "prog.rom"),
@@ -387,8 +374,8 @@ TEST_F(ListingDeathTest, OutputThatCannotBeCreatedIsFatal) {
 
 TEST_F(ListingDeathTest, OutputThatCannotBeCompletelyWrittenIsFatal) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  WriteBytes("prog.list", "");
-  WriteBytes("prog.rom", "");
+  WriteFile("prog.list", "");
+  WriteFile("prog.rom", "");
   std::filesystem::create_symlink("/dev/full", "romcode.rom");
   EXPECT_EXIT(WriteProgramFiles("prog.list", "prog.rom"), ::testing::ExitedWithCode(-13 & 0xFF),
               "Failed to create bin file\n");

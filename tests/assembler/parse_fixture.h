@@ -6,10 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "diagnostics.h"
@@ -17,6 +14,7 @@
 #include "preprocessor.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 class ParseTest : public ::testing::Test {
  protected:
@@ -36,16 +34,6 @@ class ParseTest : public ::testing::Test {
     parser_.reset();
     preprocessor_.reset();
     std::filesystem::current_path(saved_);
-  }
-
-  static void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
-
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   // The first pass over the given list file; returns the console output.

@@ -31,7 +31,7 @@ TEST_F(ParseTest, ConstructionCreatesAnEmptyIntermediateFile) {
       FirstPass(TextLine("org 0x10") + CodeLine(0x10, 2, "nop ") + TextLine("end"));
   EXPECT_EQ(out, kGotoLine);
   EXPECT_STREQ(chIcodeFileName, "prog.icode");
-  EXPECT_EQ(ReadFile("prog.icode"), "");
+  EXPECT_EQ(ReadBytes("prog.icode"), "");
   EXPECT_EQ(parser_->constants->root, nullptr);
   EXPECT_EQ(parser_->commands->root, nullptr);
   EXPECT_EQ(parser_->labels->root, nullptr);

@@ -7,15 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "diagnostics.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -28,17 +27,6 @@ std::string Repeat(const std::string& piece, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += piece;
   return out;
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // Runs the preprocessor in a scratch directory over p.meta and keeps the
@@ -74,7 +62,7 @@ class PreprocessorTest : public ::testing::Test {
     Start(source, defines);
     Outcome outcome;
     outcome.console = testing::internal::GetCapturedStdout();
-    outcome.list = ReadFile("p.list");
+    outcome.list = ReadBytes("p.list");
     return outcome;
   }
 
@@ -360,7 +348,7 @@ TEST_F(PreprocessorTest, ListFileNameStopsAtTheFirstDot) {
   }
   const std::string console = testing::internal::GetCapturedStdout();
   EXPECT_STREQ(chListFileName, ".list");
-  EXPECT_EQ(ReadFile(".list"), "              a \r\n");
+  EXPECT_EQ(ReadBytes(".list"), "              a \r\n");
   EXPECT_EQ(console,
             "open the list file <chListFileName> name is .list\n\n"
             "Decoding ../p.meta , and generating the list file.......\n");
@@ -424,7 +412,7 @@ TEST_P(RefusedSourceDeathTest, EndsTheRunAndLeavesNoListFile) {
       },
       ::testing::ExitedWithCode(252),
       "\\*\\*\\* Fatal Translator error: Failed to create list file\n$");
-  EXPECT_EQ(ReadFile("console.txt"), kHeader + c.console);
+  EXPECT_EQ(ReadBytes("console.txt"), kHeader + c.console);
   EXPECT_FALSE(std::filesystem::exists("p.list"));
 }
 

@@ -8,19 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "driver.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 const char* const kOutputs[] = {"prog.list",   "prog.icode",  "prog.rom",
                                 "program.lis", "romcode.rom", "ramcode.rom"};
@@ -74,9 +70,8 @@ TEST(RunOutputs, OutputThatCannotBeCreatedOrWrittenEndsTheRun) {
   for (const Case& c : cases) {
     ScratchDir dir;
     std::filesystem::current_path(dir.root());
-    WriteBytes("prog.meta",
-               "include \"fmt\"\norg 0x0000\n    op 1\nend\norg 0x10\n    op 2\nend\n");
-    WriteBytes("fmt.meta", "format ! 7 op\n% v\n[8] opcode\n[24] v\nend\n");
+    WriteFile("prog.meta", "include \"fmt\"\norg 0x0000\n    op 1\nend\norg 0x10\n    op 2\nend\n");
+    WriteFile("fmt.meta", "format ! 7 op\n% v\n[8] opcode\n[24] v\nend\n");
     // A missing folder needs no blocking: nothing stands at its name.
     if (std::filesystem::path(c.blocked).has_parent_path()) {
     } else if (c.block == kFolder) {

@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "scratch_dir.h"
+#include "test_files.h"
 #include "ucforge_input.h"
 
 namespace {
@@ -32,19 +31,12 @@ struct Outcome {
   }
 };
 
-std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Runs run in a fresh folder that holds files.
 Outcome RunIn(const Files& files, const std::function<int()>& run) {
   ScratchDir dir;
   const std::filesystem::path home = std::filesystem::current_path();
   std::filesystem::current_path(dir.root());
-  for (const auto& [name, bytes] : files) std::ofstream(name, std::ios::binary) << bytes;
+  for (const auto& [name, bytes] : files) WriteFile(name, bytes);
   Outcome outcome;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
@@ -54,13 +46,13 @@ Outcome RunIn(const Files& files, const std::function<int()>& run) {
   outcome.err = testing::internal::GetCapturedStderr();
   for (const auto& entry : std::filesystem::directory_iterator(dir.root()))
     if (entry.is_regular_file())
-      outcome.files[entry.path().filename().string()] = ReadWhole(entry.path());
+      outcome.files[entry.path().filename().string()] = ReadBytes(entry.path());
   std::filesystem::current_path(home);
   return outcome;
 }
 
 Outcome RunSeed(const std::filesystem::path& seed) {
-  const std::string input = ReadWhole(seed);
+  const std::string input = ReadBytes(seed);
   return RunIn({}, [&input] {
     return ucforge_input::Run(reinterpret_cast<const uint8_t*>(input.data()), input.size());
   });

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "run_settings.h"
 #include "scanner.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 // The numbers of the error lines in captured output, as " E<n>" each.
 inline std::string ErrorNumbersIn(const std::string& output) {
@@ -75,7 +75,7 @@ class ScanTest : public ::testing::Test {
   void Open(const std::string& bytes) {
     delete scanner;
     const std::string path = dir.path("in.meta");
-    std::ofstream(path, std::ios::binary) << bytes;
+    WriteFile(path, bytes);
     scanner = new CTextScanner(new CSourceBuffer(path.c_str()));
   }
 

@@ -6,21 +6,17 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "diagnostics.h"
-#include "run_settings.h"
 #include "run_files.h"
+#include "run_settings.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Reading sets the line number, the column and listBuffer's pending line.
 class SourceBuffer : public ::testing::Test {
@@ -56,7 +52,7 @@ std::string Step(char c) {
 std::vector<std::string> Trace(const std::string& bytes) {
   ScratchDir dir;
   const std::string path = dir.path("in.meta");
-  WriteBytes(path, bytes);
+  WriteFile(path, bytes);
   CSourceBuffer buffer(path.c_str());
   std::vector<std::string> steps{Step(*buffer.cursor)};
   int eofSeen = 0;
@@ -114,7 +110,7 @@ TEST_F(SourceBuffer, CharactersLineEndsAndColumns) {
 
 TEST_F(SourceBuffer, PutBackUndoesOneStep) {
   ScratchDir dir;
-  WriteBytes(dir.path("in.meta"), "0x1\n");
+  WriteFile(dir.path("in.meta"), "0x1\n");
   CSourceBuffer buffer(dir.path("in.meta").c_str());
   EXPECT_EQ(buffer.NextChar(), 'x');
   EXPECT_EQ(nColumn, 1);
@@ -125,7 +121,7 @@ TEST_F(SourceBuffer, PutBackUndoesOneStep) {
 
 TEST_F(SourceBuffer, PutBackNeverLeavesTheLine) {
   ScratchDir dir;
-  WriteBytes(dir.path("in.meta"), "a");
+  WriteFile(dir.path("in.meta"), "a");
   CSourceBuffer buffer(dir.path("in.meta").c_str());
   EXPECT_EQ(buffer.PutBack(), 'a');
   EXPECT_EQ(buffer.cursor, buffer.chLine);
@@ -136,7 +132,7 @@ TEST_F(SourceBuffer, PutBackNeverLeavesTheLine) {
 
 TEST_F(SourceBuffer, EveryLineReadIsLeftInThePendingLine) {
   ScratchDir dir;
-  WriteBytes(dir.path("in.meta"), "first\nsecond");
+  WriteFile(dir.path("in.meta"), "first\nsecond");
   CSourceBuffer buffer(dir.path("in.meta").c_str());
   EXPECT_STREQ(listBuffer.chPending, "first");
   while (*buffer.cursor != 'd') buffer.NextChar();
@@ -167,7 +163,7 @@ TEST_F(SourceBuffer, LongLinesArriveInPiecesOf255) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    WriteBytes(dir.path("in.meta"), c.bytes);
+    WriteFile(dir.path("in.meta"), c.bytes);
     CSourceBuffer buffer(dir.path("in.meta").c_str());
     std::vector<std::string> lines;
     while (*buffer.cursor != EndOfFileChar && lines.size() < 10) {
@@ -182,7 +178,7 @@ TEST_F(SourceBuffer, LongLinesArriveInPiecesOf255) {
 
 TEST_F(SourceBuffer, OpeningSetsTheLineNumberAnew) {
   ScratchDir dir;
-  WriteBytes(dir.path("in.meta"), "a\n");
+  WriteFile(dir.path("in.meta"), "a\n");
   nLineNumber = 77;
   CSourceBuffer buffer(dir.path("in.meta").c_str());
   EXPECT_EQ(nLineNumber, 1);
@@ -223,7 +219,7 @@ const InputKind kEveryKind[] = {InputKind::kSource, InputKind::kFormatFile, Inpu
 TEST_F(SourceBuffer, InputsAreOpenedForReadingOnly) {
   ScratchDir dir;
   const std::string path = dir.path("in.meta");
-  WriteBytes(path, "ab\n");
+  WriteFile(path, "ab\n");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   for (InputKind kind : kEveryKind) {
     ResetRunState();  // each kind opens the file in a run of its own
@@ -240,7 +236,7 @@ TEST_F(SourceBuffer, AFifoIsReadToItsEnd) {
   const std::string path = dir.path("fifo.meta");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   alarm(20);  // a reader that also holds the writing end would wait for ever
-  std::thread writer([&path] { std::ofstream(path, std::ios::binary) << "ab\ncd"; });
+  std::thread writer([&path] { WriteFile(path, "ab\ncd"); });
   std::string text;
   {
     CSourceBuffer buffer(path.c_str());
@@ -282,7 +278,7 @@ TEST(SourceBufferDeath, AnOutputOfTheRunIsNoSourceOrFormatFile) {
   ScratchDir dir;
   const std::string output = dir.path("prog.icode");
   const std::string link = dir.path("fmt.meta");
-  WriteBytes(output, "kept\n");
+  WriteFile(output, "kept\n");
   ASSERT_EQ(symlink(output.c_str(), link.c_str()), 0);
   struct Case {
     InputKind kind;

@@ -5,17 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-Bytes from_hex(const std::string& hex) {
-  Bytes bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return bytes;
-}
 
 class Aes : public ::testing::Test {
  protected:

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+#include "romsmith_number_text.h"
+#include "test_files.h"
 
-using Bytes = std::vector<unsigned char>;
+namespace {
 
 TEST(PutDataBlock, HeaderLengthAddressAndData) {
   unsigned char buf[16] = {};
@@ -58,10 +59,13 @@ TEST(AppendCrc16, EmptyAndNegativeRanges) {
 }
 
 TEST(WordStores, BigLittleAndSwap) {
-  unsigned char buf[8];
+  unsigned char buf[11];
+  std::memset(buf, 0x5C, sizeof buf);
   EXPECT_EQ(put_u32_be(buf, 0x11223344), buf + 4);
   EXPECT_EQ(put_u32_le(buf + 4, 0x11223344), buf + 8);
-  EXPECT_EQ(Bytes(buf, buf + 8), (Bytes{0x11, 0x22, 0x33, 0x44, 0x44, 0x33, 0x22, 0x11}));
+  EXPECT_EQ(put_u16_le(buf + 8, 0x11223344), buf + 10);  // the low 16 bits only
+  EXPECT_EQ(Bytes(buf, buf + 11),
+            (Bytes{0x11, 0x22, 0x33, 0x44, 0x44, 0x33, 0x22, 0x11, 0x44, 0x33, 0x5C}));
   EXPECT_EQ(swap_u32(0x11223344u), 0x44332211u);
 }
 
@@ -93,6 +97,19 @@ TEST(HexDigits, ValuesAndNonDigits) {
   EXPECT_EQ(hex_byte("7f"), 0x7F);
   EXPECT_EQ(hex_byte("a"), 0xA0);
   EXPECT_EQ(hex_byte("a\n"), 0xA0);
+}
+
+TEST(HexDigits, EveryByteAgreesWithTheDigitRanges) {
+  for (int b = 0; b < 256; ++b) {
+    int expected = kNoHexDigit;
+    if (b >= '0' && b <= '9') expected = b - '0';
+    if (b >= 'a' && b <= 'f') expected = b - 'a' + 10;
+    if (b >= 'A' && b <= 'F') expected = b - 'A' + 10;
+    const char c = static_cast<char>(b);
+    EXPECT_EQ(hex_digit_value(c), expected) << b;
+    EXPECT_EQ(hex_digit(c), expected == kNoHexDigit ? 0 : expected) << b;
+  }
+  EXPECT_STREQ(kHexDigits, "0123456789abcdef");
 }
 
 }  // namespace

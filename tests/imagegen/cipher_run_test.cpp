@@ -8,18 +8,9 @@
 
 #include "aes.h"
 #include "image_buffers.h"
+#include "test_files.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-Bytes from_hex(const std::string& hex) {
-  Bytes bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return bytes;
-}
 
 Bytes feedback_of(const AesContext& context) {
   return Bytes(context.feedback_register, context.feedback_register + 16);
@@ -152,7 +143,7 @@ TEST(StoreKeyInOtpDeathTest, OtpSizeThatCannotHoldTheKeyEndsTheRun) {
           store_key_in_otp(otp_buffer, otp_size, key, false);
         },
         testing::ExitedWithCode(1),
-        "otp size " + std::to_string(otp_size) + " cannot hold the key, 16 to 20480 bytes")
+        "otp size " + std::to_string(otp_size) + " cannot hold the key, it must lie in 16 to 20480")
         << otp_size;
   }
   // The largest size fits the OTP buffer exactly.

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void return_from_refusal() {}
 TEST(RefuseRunDeathTest, EndsTheProcessUnlessTheHandlerLeaves) {
   ScratchDir dir;
   const std::string output = dir.path("otp.dat");
-  std::ofstream(output) << "00\r\n";
+  WriteFile(output, "00\r\n");
   note_output_written(output.c_str());
 
   EXPECT_EXIT(
@@ -34,7 +34,7 @@ TEST(RefuseRunDeathTest, EndsTheProcessUnlessTheHandlerLeaves) {
       testing::ExitedWithCode(1), "^cannot write file eeprom\\.dat\n$");
   EXPECT_FALSE(std::filesystem::exists(output));
 
-  std::ofstream(output) << "00\r\n";
+  WriteFile(output, "00\r\n");
   note_output_written(output.c_str());
   set_refusal_handler(throw_refusal);
   testing::internal::CaptureStdout();
@@ -45,7 +45,7 @@ TEST(RefuseRunDeathTest, EndsTheProcessUnlessTheHandlerLeaves) {
 
   // The list of outputs starts empty again: a later refusal removes nothing
   // that an earlier run wrote.
-  std::ofstream(output) << "00\r\n";
+  WriteFile(output, "00\r\n");
   set_refusal_handler(throw_refusal);
   testing::internal::CaptureStdout();
   EXPECT_THROW(refuse_run("again"), Refused);
@@ -57,7 +57,7 @@ TEST(RefuseRunDeathTest, EndsTheProcessUnlessTheHandlerLeaves) {
 TEST(ForgetWrittenOutputs, ARefusalAfterItRemovesNothing) {
   ScratchDir dir;
   const std::string output = dir.path("zcode.rom");
-  std::ofstream(output) << "20200040\r\n";
+  WriteFile(output, "20200040\r\n");
   note_output_written(output.c_str());
   forget_written_outputs();
   set_refusal_handler(throw_refusal);

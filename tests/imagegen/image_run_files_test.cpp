@@ -29,11 +29,6 @@ class ImageRunFiles : public WorkDirTest {
     WorkDirTest::TearDown();
   }
 
-  static std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
   // Runs the step; returns the line of its refusal, or "" when it went on.
   static std::string refusal_of(const std::function<void()>& step) {
     set_refusal_handler(throw_refusal);
@@ -95,7 +90,7 @@ TEST_F(ImageRunFiles, AReadErrorEndsTheRun) {
 }
 
 TEST_F(ImageRunFiles, AnOutputOverAnInputIsRefusedBeforeItIsEmptied) {
-  write_file("ramcode.rom", "12345678\r\n");
+  WriteFile("ramcode.rom", "12345678\r\n");
   ASSERT_EQ(symlink("ramcode.rom", "otp.dat"), 0);
   ASSERT_EQ(link("ramcode.rom", "hard.dat"), 0);
   read_input("ramcode.rom");
@@ -103,10 +98,10 @@ TEST_F(ImageRunFiles, AnOutputOverAnInputIsRefusedBeforeItIsEmptied) {
             "otp.dat is the same file as ramcode.rom, exit.\n");
   EXPECT_EQ(refusal_of([] { write_output("hard.dat"); }),
             "hard.dat is the same file as ramcode.rom, exit.\n");
-  EXPECT_EQ(read_file("ramcode.rom"), "12345678\r\n");
+  EXPECT_EQ(ReadBytes("ramcode.rom"), "12345678\r\n");
   // Another file, and a link to a device, are written as they are.
   EXPECT_EQ(refusal_of([] { EXPECT_TRUE(write_output("eeprom.dat")); }), "");
-  EXPECT_EQ(read_file("eeprom.dat"), "written\r\n");
+  EXPECT_EQ(ReadBytes("eeprom.dat"), "written\r\n");
   ASSERT_EQ(symlink("/dev/null", "flash.dat"), 0);
   ASSERT_EQ(symlink("/dev/null", "fwram.rom"), 0);
   read_input("fwram.rom");
@@ -125,23 +120,23 @@ TEST_F(ImageRunFiles, LaterInputsAreKeptFromEarlierOutputs) {
   struct Case {
     const char* how;
     int bank_mode;
-    int image_kind;
+    ImageKind image_kind;
     bool program_lis;
     const char* target;
     bool refused;
   };
   const Case cases[] = {
-      {"-z: out.rom", 1, 2, true, "out.rom", true},
-      {"-f: out.rom", 0, 3, false, "out.rom", true},
-      {"no -z or -f: out.rom is not read", 0, 2, false, "out.rom", false},
-      {"-z: program.lis", 1, 2, true, "program.lis", true},
-      {"-z: zcode.rom read without program.lis", 1, 2, false, "zcode.rom", true},
-      {"-z: zcode.rom written from program.lis", 1, 2, true, "zcode.rom", false},
+      {"-z: out.rom", 1, kEepromImage, true, "out.rom", true},
+      {"-f: out.rom", 0, kFlashImage, false, "out.rom", true},
+      {"no -z or -f: out.rom is not read", 0, kEepromImage, false, "out.rom", false},
+      {"-z: program.lis", 1, kEepromImage, true, "program.lis", true},
+      {"-z: zcode.rom read without program.lis", 1, kEepromImage, false, "zcode.rom", true},
+      {"-z: zcode.rom written from program.lis", 1, kEepromImage, true, "zcode.rom", false},
   };
   for (const Case& c : cases) {
     for (const char* name : {"out.rom", "program.lis", "zcode.rom", "otp.dat"}) std::remove(name);
-    write_file(c.target, "kept\r\n");
-    if (c.program_lis && std::string(c.target) != "program.lis") write_file("program.lis", "");
+    WriteFile(c.target, "kept\r\n");
+    if (c.program_lis && std::string(c.target) != "program.lis") WriteFile("program.lis", "");
     ASSERT_EQ(symlink(c.target, "otp.dat"), 0);
     forget_run_files();
     Settings settings;
@@ -152,7 +147,7 @@ TEST_F(ImageRunFiles, LaterInputsAreKeptFromEarlierOutputs) {
     EXPECT_EQ(refusal,
               c.refused ? std::string("otp.dat is the same file as ") + c.target + ", exit.\n" : "")
         << c.how;
-    EXPECT_EQ(read_file(c.target), c.refused ? "kept\r\n" : "written\r\n") << c.how;
+    EXPECT_EQ(ReadBytes(c.target), c.refused ? "kept\r\n" : "written\r\n") << c.how;
   }
 }
 

@@ -4,27 +4,19 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "crc16.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 int Crc(const unsigned char* bytes, size_t count) {
   int crc = 0xFFFF;
   for (size_t i = 0; i < count; ++i) crc = Crc16Step(crc, bytes[i]);
   return crc;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Runs in an empty working directory, so that no input file is found.
@@ -159,7 +151,7 @@ TEST_F(ImageDeathTest, OtpContentBeyondTheBufferIsRefused) {
 TEST_F(Image, ByteLinesWithCrLf) {
   const unsigned char bytes[] = {0x00, 0xAB, 0x7F};
   ASSERT_TRUE(write_byte_lines("out.dat", bytes, 3));
-  EXPECT_EQ(ReadAll("out.dat"), "00\r\nab\r\n7f\r\n");
+  EXPECT_EQ(ReadBytes("out.dat"), "00\r\nab\r\n7f\r\n");
   EXPECT_FALSE(write_byte_lines("no/such/dir/out.dat", bytes, 3));
 }
 
@@ -168,7 +160,7 @@ TEST_F(ImageDeathTest, OutputThatCannotBeWrittenRemovesTheOthers) {
   put_image_headers(settings_, run_);
   run_.otp_length = 2;
   write_otp_file(settings_, run_);
-  ASSERT_FALSE(ReadAll("otp.dat").empty());
+  ASSERT_FALSE(ReadBytes("otp.dat").empty());
   std::filesystem::create_directory("eeprom.dat");
   EXPECT_EXIT(write_image_file(settings_, run_), testing::ExitedWithCode(1), "");
   EXPECT_FALSE(std::filesystem::exists("otp.dat"));

@@ -3,18 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "number_text.h"
+#include "romsmith_number_text.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-using Bytes = std::vector<unsigned char>;
 
 // Runs read_options on the arguments (the program name is added); the
 // console text goes to *console when given.
@@ -36,10 +34,6 @@ Settings Read(const std::vector<std::string>& args) {
   return settings;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 const char kUsage[] =
     "romsmith [-p] [-c] [-n] [-k <key>] [-h]\n"
     "-p: put patch code into otp\n"
@@ -54,7 +48,7 @@ TEST(ReadOptions, DefaultsWithoutOptions) {
     const Settings s = Read(args);
     EXPECT_EQ(s.otp_size, 2048);
     EXPECT_EQ(s.eeprom_size, 0);
-    EXPECT_EQ(s.image_kind, 2);
+    EXPECT_EQ(s.image_kind, kEepromImage);
     EXPECT_STREQ(s.image_file_name, "eeprom.dat");
     EXPECT_EQ(s.placement_flags, 0);
     EXPECT_FALSE(s.no_c51_code_flag);
@@ -72,7 +66,7 @@ TEST(ReadOptions, FlagOptionsAreToldBySecondCharacter) {
   const Settings s = Read({"-pq", "-c", "-n", "-fx"});
   EXPECT_EQ(s.placement_flags, 3);
   EXPECT_TRUE(s.no_c51_code_flag);
-  EXPECT_EQ(s.image_kind, 3);
+  EXPECT_EQ(s.image_kind, kFlashImage);
   EXPECT_STREQ(s.image_file_name, "flash.dat");
 }
 
@@ -217,22 +211,33 @@ TEST(ReadOptions, SelfTestEndsTheRun) {
   EXPECT_EQ(console.find("romsmith ["), std::string::npos);
 }
 
+// The 16 bytes of a buffer of 0xEE bytes after read_hex16_file has read
+// a pw file of the content into it.
+Bytes ReadPwFile(const ScratchDir& dir, const std::string& content) {
+  WriteFile(dir.path("pw"), content);
+  unsigned char buffer[16];
+  std::memset(buffer, 0xEE, sizeof buffer);
+  EXPECT_EQ(read_hex16_file(dir.path("pw").c_str(), buffer), 0);
+  return Bytes(buffer, buffer + 16);
+}
+
+// The bytes read, and the 0xEE bytes of the buffer behind them.
+Bytes FilledUp(Bytes head) {
+  head.resize(16, 0xEE);
+  return head;
+}
+
 // A pw or IV file is read in pieces of nine characters.
 TEST(ReadHex16File, PiecesAndPairs) {
   const struct {
     const char* content;
     Bytes head;  // the bytes read; the rest keeps 0xEE
   } cases[] = {
-      {"00112233\n44556677\n8899aabb\nccddeeff\n",
-       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE,
-        0xFF}},
+      {"00112233\n44556677\n8899aabb\nccddeeff\n", from_hex("00112233445566778899aabbccddeeff")},
       {"00112233\r\n44556677\r\n8899aabb\r\nccddeeff\r\n",
-       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE,
-        0xFF}},
+       from_hex("00112233445566778899aabbccddeeff")},
       // One line of 32 digits: pieces 001122334, 455667788, 99aabbccd, deeff.
-      {"00112233445566778899aabbccddeeff\n",
-       {0x00, 0x11, 0x22, 0x33, 0x40, 0x45, 0x56, 0x67, 0x78, 0x80, 0x99, 0xAA, 0xBB, 0xCC, 0xD0,
-        0xDE}},
+      {"00112233445566778899aabbccddeeff\n", from_hex("0011223340455667788099aabbccd0de")},
       {"7\n", {0x70}},
       {"7f\n", {0x7F}},
       {"7f", {0x7F}},
@@ -245,15 +250,7 @@ TEST(ReadHex16File, PiecesAndPairs) {
       {"", {}},
   };
   ScratchDir dir;
-  for (const auto& c : cases) {
-    WriteFile(dir.path("pw"), c.content);
-    unsigned char buffer[16];
-    std::memset(buffer, 0xEE, sizeof buffer);
-    EXPECT_EQ(read_hex16_file(dir.path("pw").c_str(), buffer), 0);
-    Bytes expected = c.head;
-    expected.resize(16, 0xEE);
-    EXPECT_EQ(Bytes(buffer, buffer + 16), expected) << c.content;
-  }
+  for (const auto& c : cases) EXPECT_EQ(ReadPwFile(dir, c.content), FilledUp(c.head)) << c.content;
 }
 
 // Characters are read as they come: a NUL ends the text of its piece, bytes
@@ -278,15 +275,8 @@ TEST(ReadHex16File, LongLinesHighBytesAndNul) {
       {"0011223344", {0x00, 0x11, 0x22, 0x33, 0x40, 0x40}},
   };
   ScratchDir dir;
-  for (const auto& c : cases) {
-    WriteFile(dir.path("pw"), c.content);
-    unsigned char buffer[16];
-    std::memset(buffer, 0xEE, sizeof buffer);
-    EXPECT_EQ(read_hex16_file(dir.path("pw").c_str(), buffer), 0);
-    Bytes expected = c.head;
-    expected.resize(16, 0xEE);
-    EXPECT_EQ(Bytes(buffer, buffer + 16), expected) << c.content.substr(0, 20);
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadPwFile(dir, c.content), FilledUp(c.head)) << c.content.substr(0, 20);
 }
 
 TEST(ReadHex16File, StopsAfterSixteenBytes) {
@@ -313,12 +303,8 @@ TEST(ReadTestBlock, WholeLines) {
     const char* content;
     Bytes head;
   } cases[] = {
-      {"00112233445566778899aabbccddeeff\n",
-       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE,
-        0xFF}},
-      {"0011\n2233445566778899aabbccddeeff0102\n",
-       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE,
-        0xFF}},
+      {"00112233445566778899aabbccddeeff\n", from_hex("00112233445566778899aabbccddeeff")},
+      {"0011\n2233445566778899aabbccddeeff0102\n", from_hex("00112233445566778899aabbccddeeff")},
       {"ab\n", {0xAB}},
   };
   ScratchDir dir;
@@ -360,6 +346,9 @@ TEST(ParseUnsigned, StandardConversionOf32Bits) {
       {"1deadbeef", 16, 0xFFFFFFFFu},
       {"-0x10", 16, 0xFFFFFFF0u},
       {"0x10", 10, 0},
+      {"9a", 10, 9},
+      {"Ff\xc6", 16, 0xFF},
+      {"\xb1", 16, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_unsigned(c.text, c.base), c.value) << c.text;
 }

@@ -4,19 +4,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "crc16.h"
 #include "image_buffers.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-using Bytes = std::vector<unsigned char>;
 
 int Crc(const Bytes& bytes) {
   int crc = 0xFFFF;
@@ -72,7 +70,7 @@ class RomBlock : public testing::Test {
   // bytes written and checks that the cursor moved past them.
   Bytes Read(const char* content, int32_t flags) {
     const std::string path = dir_.path("in.rom");
-    if (content != nullptr) std::ofstream(path, std::ios::binary) << content;
+    if (content != nullptr) WriteFile(path, content);
     unsigned char* cursor = image_buffer + kStart;
     read_rom_block(path.c_str(), flags, nullptr, cursor, nullptr);
     const Bytes block(image_buffer + kStart, cursor);
@@ -126,8 +124,9 @@ TEST_F(RomBlock, LongLinesHighBytesAndNul) {
   // Bytes from 0x80 on are no digits; a NUL ends the text of its line, which
   // then counts as a byte line; the last line needs no line end.
   const std::string path = dir_.path("in.rom");
-  std::ofstream(path, std::ios::binary) << "\x80\xff\n\xff\xfe\xfd\xfc\n12\0"
-                                           "34\n01020304"s;
+  WriteFile(path,
+            "\x80\xff\n\xff\xfe\xfd\xfc\n12\0"
+            "34\n01020304"s);
   unsigned char* cursor = image_buffer + kStart;
   read_rom_block(path.c_str(), 0, nullptr, cursor, nullptr);
   EXPECT_EQ(Bytes(image_buffer + kStart, cursor),
@@ -208,7 +207,7 @@ TEST_F(RomBlock, NegativeRecordBaseTakesTheBytesInFront) {
 
 TEST_F(RomBlock, OtpPlacementLeavesAnEmptyBlockInTheImage) {
   const std::string path = dir_.path("in.rom");
-  std::ofstream(path, std::ios::binary) << "01020304\n0a0b0c0d\n";
+  WriteFile(path, "01020304\n0a0b0c0d\n");
   unsigned char* otp_cursor = otp_buffer + 2;
   unsigned char* image_cursor = image_buffer + 2;
   read_rom_block(path.c_str(), 2, &otp_cursor, image_cursor, nullptr);
@@ -242,7 +241,7 @@ TEST_F(RomBlockDeathTest, LongerBlockIsRefused) {
 
 TEST_F(RomBlockDeathTest, BlockThatOutgrowsTheOtpBufferIsRefused) {
   const std::string path = dir_.path("in.rom");
-  std::ofstream(path, std::ios::binary) << Words(5120);
+  WriteFile(path, Words(5120));
   unsigned char* otp_cursor = otp_buffer + 2;
   unsigned char* image_cursor = image_buffer + 2;
   EXPECT_EXIT(read_rom_block(path.c_str(), 1, &otp_cursor, image_cursor, nullptr),
@@ -251,7 +250,7 @@ TEST_F(RomBlockDeathTest, BlockThatOutgrowsTheOtpBufferIsRefused) {
 
 TEST_F(RomBlockDeathTest, RecordReachingBeforeTheBufferIsRefused) {
   const std::string path = dir_.path("in.rom");
-  std::ofstream(path, std::ios::binary) << Words(8);
+  WriteFile(path, Words(8));
   unsigned char* cursor = otp_buffer;
   // B = -4: the record of the sixth word starts 4 bytes before the buffer.
   EXPECT_EXIT(read_rom_block(path.c_str(), kRecordCrcs | static_cast<int32_t>(0xFFFC0000u), nullptr,

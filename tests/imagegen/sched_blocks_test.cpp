@@ -13,8 +13,6 @@ namespace {
 
 using namespace std::string_literals;
 
-using Bytes = std::vector<unsigned char>;
-
 Bytes block(uint16_t address, const Bytes& data) {
   const size_t length = data.size();
   Bytes b(6 + length);
@@ -59,7 +57,7 @@ class SchedBlocks : public WorkDirTest {
 
   // Reads the text as sched.rom; returns what was printed.
   std::string run(const std::string& sched, int sched_mode = 0, size_t image_start = 0) {
-    write_file("sched.rom", sched);
+    WriteFile("sched.rom", sched);
     image_start_ = image_buffer + image_start;
     image_cursor_ = image_start_;
     otp_cursor_ = otp_buffer;
@@ -293,7 +291,7 @@ TEST_F(SchedBlocks, MissingSchedRomStillLoadsTheTable) {
 }
 
 TEST_F(SchedBlocks, DataBlocksEndingAtTheBufferEndsFit) {
-  write_file("sched.rom", "mem_a:\n11 22 33\neepdata\nmem_b:\n44 55 66\n");
+  WriteFile("sched.rom", "mem_a:\n11 22 33\neepdata\nmem_b:\n44 55 66\n");
   unsigned char* otp_cursor = otp_buffer + kOtpBufferSize - 9;
   unsigned char* image_cursor = image_buffer + kImageBufferSize - 9;
   read_sched_blocks("sched.rom", 1, otp_cursor, image_cursor);
@@ -308,7 +306,7 @@ using SchedBlocksDeathTest = SchedBlocks;
 // Ends the run: the message as the only output, exit code 1.
 #define EXPECT_REFUSED(sched, sched_mode, otp_at, image_at, message)            \
   do {                                                                          \
-    write_file("sched.rom", sched);                                             \
+    WriteFile("sched.rom", sched);                                              \
     EXPECT_EXIT(                                                                \
         {                                                                       \
           send_stdout_to_stderr();                                              \

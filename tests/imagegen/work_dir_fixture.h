@@ -8,11 +8,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "image_run_files.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 class WorkDirTest : public ::testing::Test {
  protected:
@@ -25,14 +25,9 @@ class WorkDirTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::current_path(previous_); }
 
-  // Writes the bytes as they stand: line ends are whatever the text holds.
-  static void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-  }
-  static void write_memmap(const std::string& bytes) { write_file("memmap.format", bytes); }
+  static void write_memmap(const std::string& bytes) { WriteFile("memmap.format", bytes); }
   static void write_memblocks(const std::string& bytes) {
-    write_file("../format/memblocks.format", bytes);
+    WriteFile("../format/memblocks.format", bytes);
   }
 
   // Inside a death test: lets the regular expression see standard output.

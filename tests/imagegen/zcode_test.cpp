@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,24 +14,14 @@
 #include "image_buffers.h"
 #include "image_run_files.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-using Bytes = std::vector<unsigned char>;
-
 constexpr unsigned char kUntouched = 0x5A;
 constexpr size_t kWatched = 48 * 1024;  // more than the largest bank run of a test
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteRaw(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // One expected bank: its four header bytes as they stand in the image and
 // the words 1 to S - 1 that a line filled (all others are zero).
@@ -127,22 +115,22 @@ TEST_F(ZcodeBanks, ExampleListingByModeAndChecksum) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
-    WriteRaw("program.lis", kExampleListing);
+    WriteFile("program.lis", kExampleListing);
     const std::string console = Run(c.bank_mode, c.checksum_flag);
     const Expected e = BanksOf(c.bank_size, {{c.header1, bank1}, {c.header0, bank0}});
     ASSERT_EQ(e.image.size(), 2u * c.bank_size * 4);  // 512 or 1024 bytes
     EXPECT_EQ(console, "max=1\n");
     EXPECT_EQ(end_, image_buffer + e.image.size());
     EXPECT_EQ(Written(), e.image);
-    EXPECT_EQ(ReadAll("zcode.rom"), e.rom);
+    EXPECT_EQ(ReadBytes("zcode.rom"), e.rom);
     ExpectRestUntouched();
   }
 }
 
 TEST_F(ZcodeBanks, ExampleGivesTheSpelledOutFirstLinesOfZcodeRom) {
-  WriteRaw("program.lis", kExampleListing);
+  WriteFile("program.lis", kExampleListing);
   Run(1, 1);
-  const std::string rom = ReadAll("zcode.rom");
+  const std::string rom = ReadBytes("zcode.rom");
   std::string bank1 = "cccccccc\r\ncccccccc\r\n";
   for (int i = 0; i < 62; ++i) bank1 += "00000000\r\n";
   const std::string bank0_start = "53555555\r\naaaaaaaa\r\nbbbbbbbb\r\n00000000\r\n";
@@ -154,36 +142,36 @@ TEST_F(ZcodeBanks, ExampleGivesTheSpelledOutFirstLinesOfZcodeRom) {
 
 TEST_F(ZcodeBanks, ChecksumHeaderSumsTheWordsReadLeastSignificantByteFirst) {
   // Read LE: 01000000 + ff000000 + 78563412 = 78563412 (mod 2^32).
-  WriteRaw("program.lis",
-           "10001 00000001 a\r\n"
-           "10002 000000ff b\r\n"
-           "1003f 12345678 c\r\n");
+  WriteFile("program.lis",
+            "10001 00000001 a\r\n"
+            "10002 000000ff b\r\n"
+            "1003f 12345678 c\r\n");
   EXPECT_EQ(Run(1, 1), "max=0\n");
   const Expected e =
       BanksOf(64, {{{0x12, 0x34, 0x56, 0x78}, {{1, 0x1}, {2, 0xFF}, {63, 0x12345678}}}});
   EXPECT_EQ(Written(), e.image);
-  EXPECT_EQ(ReadAll("zcode.rom").substr(0, 30), "12345678\r\n00000001\r\n000000ff\r\n");
+  EXPECT_EQ(ReadBytes("zcode.rom").substr(0, 30), "12345678\r\n00000001\r\n000000ff\r\n");
 }
 
 TEST_F(ZcodeBanks, TakesOnlyBankedInstructionLines) {
   std::string long_line = "10009 99999999 ";
   long_line.resize(99, 'x');  // the read ends here; the rest comes as a line of its own
   long_line += "1000a 0000abcd behind a long line\r\n";
-  WriteRaw("program.lis",
-           "\r\n"
-           "0000 12345678 nop\r\n"           // below the banks
-           "10000 12345678 nop\r\n"          // 0x10000 itself is not banked
-           "80010001 12345678 nop\r\n"       // negative as a signed address
-           "10003 123\r\n"                   // ten characters with its line end
-           "10004 1234\r\n"                  // eleven: taken
-           "10005 abcdef01 loop: jmp x\r\n"  // a colon anywhere
-           "10006          \r\n"             // no word behind the address
-           "10006 zzzzzzzz nop\r\n"          // no hexadecimal word
-           "10007 123456789ab nop\r\n"       // eleven digits: the first eight
-           " \t10008\t87654321 nop\r\n"      // white space before and between
-           "10001 11111111 nop\r\n"
-           "10001 22222222 nop\r\n"  // the later line replaces the word
-               + long_line);
+  WriteFile("program.lis",
+            "\r\n"
+            "0000 12345678 nop\r\n"           // below the banks
+            "10000 12345678 nop\r\n"          // 0x10000 itself is not banked
+            "80010001 12345678 nop\r\n"       // negative as a signed address
+            "10003 123\r\n"                   // ten characters with its line end
+            "10004 1234\r\n"                  // eleven: taken
+            "10005 abcdef01 loop: jmp x\r\n"  // a colon anywhere
+            "10006          \r\n"             // no word behind the address
+            "10006 zzzzzzzz nop\r\n"          // no hexadecimal word
+            "10007 123456789ab nop\r\n"       // eleven digits: the first eight
+            " \t10008\t87654321 nop\r\n"      // white space before and between
+            "10001 11111111 nop\r\n"
+            "10001 22222222 nop\r\n"  // the later line replaces the word
+                + long_line);
   EXPECT_EQ(Run(1, 0), "max=0\n");
   const Expected e = BanksOf(64, {{kConstantHeader,
                                    {{1, 0x22222222},
@@ -193,32 +181,32 @@ TEST_F(ZcodeBanks, TakesOnlyBankedInstructionLines) {
                                     {9, 0x99999999},
                                     {10, 0x0000ABCD}}}});
   EXPECT_EQ(Written(), e.image);
-  EXPECT_EQ(ReadAll("zcode.rom"), e.rom);
+  EXPECT_EQ(ReadBytes("zcode.rom"), e.rom);
   ExpectRestUntouched();
 }
 
 TEST_F(ZcodeBanks, HighBytesNulLongLinesAndNoFinalLineEnd) {
-  WriteRaw("program.lis",
-           "10001 aaaaaaaa \xe9\xff nop\r\n"  // text behind the word is not read
-           "10002 bb\0bbbbbb nop\r\n"         // the NUL leaves eight characters
-           "\x80\x81 10003 cccccccc\r\n"      // no address at the start
-           "10004 dddddddd "s +
-               std::string(10000, 'x') +  // the rest comes as lines
-               "\r\n"
-               "10005 eeeeeeee");  // no line end
+  WriteFile("program.lis",
+            "10001 aaaaaaaa \xe9\xff nop\r\n"  // text behind the word is not read
+            "10002 bb\0bbbbbb nop\r\n"         // the NUL leaves eight characters
+            "\x80\x81 10003 cccccccc\r\n"      // no address at the start
+            "10004 dddddddd "s +
+                std::string(10000, 'x') +  // the rest comes as lines
+                "\r\n"
+                "10005 eeeeeeee");  // no line end
   EXPECT_EQ(Run(1, 0), "max=0\n");
   const Expected e =
       BanksOf(64, {{kConstantHeader, {{1, 0xAAAAAAAA}, {4, 0xDDDDDDDD}, {5, 0xEEEEEEEE}}}});
   EXPECT_EQ(Written(), e.image);
-  EXPECT_EQ(ReadAll("zcode.rom"), e.rom);
+  EXPECT_EQ(ReadBytes("zcode.rom"), e.rom);
   ExpectRestUntouched();
 
   // Read back without program.lis, each piece of a long line is a word.
   std::remove("program.lis");
-  WriteRaw("zcode.rom",
-           "\x80\n12\0"
-           "34\n"s +
-               std::string(10000, '1') + "\nabc");
+  WriteFile("zcode.rom",
+            "\x80\n12\0"
+            "34\n"s +
+                std::string(10000, '1') + "\nabc");
   Run(1, 0);
   Bytes words{0, 0, 0, 0, 0, 0, 0, 0x12};
   for (int i = 0; i < 101; ++i) words.insert(words.end(), 4, 0xFF);
@@ -239,11 +227,11 @@ TEST_F(ZcodeBanks, ListingWithoutBankedLinesGivesOneEmptyBank) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.checksum_flag);
-    WriteRaw("program.lis", c.listing);
+    WriteFile("program.lis", c.listing);
     EXPECT_EQ(Run(1, c.checksum_flag), "max=0\n");
     const Expected e = BanksOf(64, {{c.header, {}}});
     EXPECT_EQ(Written(), e.image);
-    EXPECT_EQ(ReadAll("zcode.rom"), e.rom);
+    EXPECT_EQ(ReadBytes("zcode.rom"), e.rom);
     ExpectRestUntouched();
   }
 }
@@ -258,36 +246,36 @@ TEST_F(ZcodeBanks, HighestBankThatFitsTheTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bank_mode);
-    WriteRaw("program.lis", c.listing);
+    WriteFile("program.lis", c.listing);
     EXPECT_EQ(Run(c.bank_mode, 0), "max=" + std::to_string(c.max) + "\n");
     std::vector<Bank> banks(c.max + 1, Bank{kConstantHeader, {}});
     banks.front().words[c.bank_size - 1] = 0xABCD;
     const Expected e = BanksOf(c.bank_size, banks);
     EXPECT_EQ(Written(), e.image);
-    EXPECT_EQ(ReadAll("zcode.rom"), e.rom);
+    EXPECT_EQ(ReadBytes("zcode.rom"), e.rom);
   }
 }
 
 TEST_F(ZcodeBanks, WithoutListingTakesAnEarlierZcodeRomAsItStands) {
   const std::string rom = "20200040\r\n000000aa\r\n12345678\r\n";
-  WriteRaw("zcode.rom", rom);
+  WriteFile("zcode.rom", rom);
   EXPECT_EQ(Run(1, 1), "");
   EXPECT_EQ(Written(), (Bytes{0x20, 0x20, 0x00, 0x40, 0, 0, 0, 0xAA, 0x12, 0x34, 0x56, 0x78}));
-  EXPECT_EQ(ReadAll("zcode.rom"), rom);
+  EXPECT_EQ(ReadBytes("zcode.rom"), rom);
   ExpectRestUntouched();
 }
 
 TEST_F(ZcodeBanks, FallbackReadsEachLineByTheUnsignedConversion) {
   std::string long_line(99, '1');
-  WriteRaw("zcode.rom",
-           "  0x1F\r\n"     // white space and prefix
-           "zz\r\n"         // no digits
-           "123456789\r\n"  // beyond 32 bits
-           "-2\r\n"         // wraps
-           "\r\n"           // an empty line is a word too
-           "abcdefgh\n" +   // stops at the first other character
-               long_line +
-               "2\n");  // 99 characters a read: two words
+  WriteFile("zcode.rom",
+            "  0x1F\r\n"     // white space and prefix
+            "zz\r\n"         // no digits
+            "123456789\r\n"  // beyond 32 bits
+            "-2\r\n"         // wraps
+            "\r\n"           // an empty line is a word too
+            "abcdefgh\n" +   // stops at the first other character
+                long_line +
+                "2\n");  // 99 characters a read: two words
   Run(2, 0);
   EXPECT_EQ(Written(), (Bytes{0,    0,    0,    0x1F, 0,    0,    0, 0, 0xFF, 0xFF, 0xFF,
                               0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0,    0, 0, 0,    0x00, 0xAB,
@@ -296,14 +284,14 @@ TEST_F(ZcodeBanks, FallbackReadsEachLineByTheUnsignedConversion) {
 }
 
 TEST_F(ZcodeBanks, EarlierRunsZcodeRomRebuildsTheSameBanks) {
-  WriteRaw("program.lis", kExampleListing);
+  WriteFile("program.lis", kExampleListing);
   Run(2, 1);
   const Bytes first = Written();
-  const std::string rom = ReadAll("zcode.rom");
+  const std::string rom = ReadBytes("zcode.rom");
   std::remove("program.lis");
   EXPECT_EQ(Run(1, 0), "");
   EXPECT_EQ(Written(), first);
-  EXPECT_EQ(ReadAll("zcode.rom"), rom);
+  EXPECT_EQ(ReadBytes("zcode.rom"), rom);
 }
 
 TEST_F(ZcodeBanks, NeitherFileWritesNothing) {
@@ -314,7 +302,7 @@ TEST_F(ZcodeBanks, NeitherFileWritesNothing) {
 }
 
 TEST_F(ZcodeBanks, EmptyZcodeRomWritesNothing) {
-  WriteRaw("zcode.rom", "");
+  WriteFile("zcode.rom", "");
   EXPECT_EQ(Run(1, 1), "");
   EXPECT_EQ(end_, image_buffer);
   ExpectRestUntouched();
@@ -323,7 +311,7 @@ TEST_F(ZcodeBanks, EmptyZcodeRomWritesNothing) {
 TEST_F(ZcodeBanks, FallbackTakesAFullTable) {
   std::string rom;
   for (int i = 0; i < 10000; ++i) rom += "0000ffff\r\n";
-  WriteRaw("zcode.rom", rom);
+  WriteFile("zcode.rom", rom);
   Run(1, 0);
   EXPECT_EQ(end_, image_buffer + 40000);
   EXPECT_EQ(Bytes(image_buffer + 39996, end_), (Bytes{0, 0, 0xFF, 0xFF}));
@@ -360,7 +348,7 @@ TEST_F(ZcodeBanksDeathTest, RefusesWordsThatWouldBeLostOrMisplaced) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    WriteRaw("program.lis", std::string("10001 aaaaaaaa nop\r\n") + c.line);
+    WriteFile("program.lis", std::string("10001 aaaaaaaa nop\r\n") + c.line);
     EXPECT_EXIT(RunToStderr(c.bank_mode, 1), ::testing::ExitedWithCode(1),
                 std::string("^") + c.message + "\n$");
     EXPECT_FALSE(std::filesystem::exists("zcode.rom"));
@@ -370,26 +358,26 @@ TEST_F(ZcodeBanksDeathTest, RefusesWordsThatWouldBeLostOrMisplaced) {
 TEST_F(ZcodeBanksDeathTest, RefusesAZcodeRomBeyondTheTable) {
   std::string rom;
   for (int i = 0; i < 10001; ++i) rom += "00000001\r\n";
-  WriteRaw("zcode.rom", rom);
+  WriteFile("zcode.rom", rom);
   EXPECT_EXIT(RunToStderr(1, 0), ::testing::ExitedWithCode(1),
               "^zcode.rom: line 10001 is beyond the 10000 words of the zcode table\n$");
 }
 
 TEST_F(ZcodeBanksDeathTest, RefusesAZcodeRomThatCannotBeCreated) {
-  WriteRaw("program.lis", kExampleListing);
+  WriteFile("program.lis", kExampleListing);
   std::filesystem::create_directory("zcode.rom");
   EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(1), "^cannot create zcode.rom\n$");
 }
 
 TEST_F(ZcodeBanksDeathTest, RefusesAZcodeRomThatCannotBeWritten) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  WriteRaw("program.lis", kExampleListing);
+  WriteFile("program.lis", kExampleListing);
   std::filesystem::create_symlink("/dev/full", "zcode.rom");
   EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(1), "^max=1\ncannot write zcode.rom\n$");
 }
 
 TEST_F(ZcodeBanksDeathTest, RefusesBanksBeyondTheImageBuffer) {
-  WriteRaw("program.lis", kExampleListing);
+  WriteFile("program.lis", kExampleListing);
   EXPECT_EXIT(
       {
         std::fflush(stdout);

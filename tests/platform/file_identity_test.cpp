@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ class RunFilesTest : public ::testing::Test {
  protected:
   std::string Make(const char* name, const char* bytes = "x\n") {
     const std::string path = dir.path(name);
-    std::ofstream(path, std::ios::binary) << bytes;
+    WriteFile(path, bytes);
     return path;
   }
   std::string Path(const char* name) const { return dir.path(name); }

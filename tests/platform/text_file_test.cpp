@@ -5,23 +5,14 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <string>
 
 #include "console.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteRaw(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 TEST(TextFile, WritesEveryLineEndAsCrLf) {
   ScratchDir dir;
@@ -31,7 +22,7 @@ TEST(TextFile, WritesEveryLineEndAsCrLf) {
   platform::print(out, "%02x\n", 0xab);
   out.close();
   EXPECT_FALSE(out.fail());
-  EXPECT_EQ(ReadAll(dir.path("a.txt")), "one\r\ntwo\r\n\r\nlastab\r\n");
+  EXPECT_EQ(ReadBytes(dir.path("a.txt")), "one\r\ntwo\r\n\r\nlastab\r\n");
 }
 
 TEST(TextFile, ReadsCrLfAndLfAlikeAndKeepsLoneCr) {
@@ -44,7 +35,7 @@ TEST(TextFile, ReadsCrLfAndLfAlikeAndKeepsLoneCr) {
   };
   ScratchDir dir;
   for (const Case& c : cases) {
-    WriteRaw(dir.path("in.txt"), c.raw);
+    WriteFile(dir.path("in.txt"), c.raw);
     platform::TextFile in(dir.path("in.txt").c_str(), std::ios::in);
     ASSERT_TRUE(in.is_open());
     std::string text(std::istreambuf_iterator<char>(in), {});
@@ -56,7 +47,7 @@ TEST(TextFile, CrLfSplitAcrossReadChunksIsOneLineEnd) {
   ScratchDir dir;
   std::string raw(16383, 'x');
   raw += "\r\ny";
-  WriteRaw(dir.path("big.txt"), raw);
+  WriteFile(dir.path("big.txt"), raw);
   platform::TextFile in(dir.path("big.txt").c_str(), std::ios::in);
   std::string text(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(text, std::string(16383, 'x') + "\ny");
@@ -64,7 +55,7 @@ TEST(TextFile, CrLfSplitAcrossReadChunksIsOneLineEnd) {
 
 TEST(TextFile, GetlineAndSeekByDiskOffset) {
   ScratchDir dir;
-  WriteRaw(dir.path("r.txt"), "0101\r\n1111\r\n0000\r\n");
+  WriteFile(dir.path("r.txt"), "0101\r\n1111\r\n0000\r\n");
   platform::TextFile in(dir.path("r.txt").c_str(), std::ios::in);
   in.seekg(6);
   char line[8];
@@ -83,7 +74,7 @@ TEST(TextFile, ReadingOnAfterASeekGivesTheSameText) {
   ScratchDir dir;
   std::string raw(126, 'a');
   raw += "\r\n\r\n" + std::string(20000, 'b') + "\r\nc\rd\r\n";
-  WriteRaw(dir.path("s.txt"), raw);
+  WriteFile(dir.path("s.txt"), raw);
   platform::TextFile in(dir.path("s.txt").c_str(), std::ios::in);
   for (size_t start : {0, 1, 2, 125, 126, 127, 128, 129, 10000}) {
     in.clear();
@@ -143,7 +134,7 @@ TEST(TextFile, WriteToFullDeviceIsReportedAtClose) {
 
 TEST(ReadPiece, CutsLongLinesAndKeepsTheLineEnd) {
   ScratchDir dir;
-  WriteRaw(dir.path("p.txt"), "0123456789abc\r\nxy\r\nz");
+  WriteFile(dir.path("p.txt"), "0123456789abc\r\nxy\r\nz");
   platform::TextFile in(dir.path("p.txt").c_str(), std::ios::in);
   char piece[10];
   const char* expected[] = {"012345678", "9abc\n", "xy\n", "z"};
@@ -162,16 +153,16 @@ namespace {
 TEST(TextFileUnemptied, KeepsTheFileUntilEmptied) {
   ScratchDir dir;
   const std::string path = dir.path("out.rom");
-  WriteRaw(path, "kept\r\n");
+  WriteFile(path, "kept\r\n");
   {
     platform::TextFile out;
     out.open_unemptied(path.c_str());
     ASSERT_TRUE(out.is_open());
     EXPECT_GE(out.descriptor(), 0);
-    EXPECT_EQ(ReadAll(path), "kept\r\n");  // open, and nothing lost yet
+    EXPECT_EQ(ReadBytes(path), "kept\r\n");  // open, and nothing lost yet
     out.close();
   }
-  EXPECT_EQ(ReadAll(path), "kept\r\n");
+  EXPECT_EQ(ReadBytes(path), "kept\r\n");
 
   platform::TextFile out;
   out.open_unemptied(path.c_str());
@@ -179,7 +170,7 @@ TEST(TextFileUnemptied, KeepsTheFileUntilEmptied) {
   out << "new\n";
   out.close();
   EXPECT_FALSE(out.fail());
-  EXPECT_EQ(ReadAll(path), "new\r\n");
+  EXPECT_EQ(ReadBytes(path), "new\r\n");
   EXPECT_EQ(out.descriptor(), -1);
 
   // A missing file is created; a device needs no emptying.
@@ -188,7 +179,7 @@ TEST(TextFileUnemptied, KeepsTheFileUntilEmptied) {
   fresh.open_unemptied(created.c_str());
   EXPECT_TRUE(fresh.is_open() && fresh.empty());
   fresh.close();
-  EXPECT_EQ(ReadAll(created), "");
+  EXPECT_EQ(ReadBytes(created), "");
   platform::TextFile device;
   device.open_unemptied("/dev/null");
   EXPECT_TRUE(device.is_open() && device.empty());
@@ -201,7 +192,7 @@ TEST(TextFileUnemptied, KeepsTheFileUntilEmptied) {
 
 TEST(TextFileRead, AFailedReadIsNoEndOfFile) {
   ScratchDir dir;
-  WriteRaw(dir.path("in.txt"), "a\r\nb");
+  WriteFile(dir.path("in.txt"), "a\r\nb");
   platform::TextFile in(dir.path("in.txt").c_str(), std::ios::in);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a\nb");
   EXPECT_FALSE(in.read_failed());
@@ -217,7 +208,7 @@ TEST(TextFileRead, AFailedReadIsNoEndOfFile) {
 TEST(TextFileRead, InputsAreOpenedForReadingOnly) {
   ScratchDir dir;
   const std::string path = dir.path("in.txt");
-  WriteRaw(path, "a\n");
+  WriteFile(path, "a\n");
   platform::TextFile in(path.c_str(), std::ios::in);
   ASSERT_TRUE(in.is_open());
   EXPECT_EQ(fcntl(in.descriptor(), F_GETFL) & O_ACCMODE, O_RDONLY);
