@@ -9,8 +9,8 @@
 #include "diagnostics.h"
 #include "parser.h"
 #include "preprocessor.h"
-#include "run_files.h"
 #include "run_settings.h"
+#include "run_files.h"
 #include "same_file.h"
 #include "ucforge_number_text.h"
 
@@ -35,14 +35,13 @@ CCodeGen::CCodeGen(const char* name, const char* extension) {
 
 CCodeGen::~CCodeGen() {
   delete scanner;
-  if (ucode.is_open()) ucode.close();
+  if (ucode.is_open()) ucode.Close();
 }
 
 void CCodeGen::Generate(NameTable* constantTable, NameTable* commandTable, bool fill) {
   GenerateUcode(constantTable, commandTable, fill);
   // A ucode file that did not completely reach the disk is no success.
-  ucode.close();
-  if (ucode.fail()) FatalError(fatalCreateIcodeFile);
+  if (!ucode.Close()) FatalError(fatalCreateIcodeFile);
 }
 
 uint32_t CCodeGen::FieldMask(int n) {
@@ -78,9 +77,9 @@ void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, 
     SkipEndOfLines();
     if (kind == tkNumber) {
       const int32_t lineAddress = token->value;
-      while (lineAddress > address) {
-        WriteFillerLine();
-        ++address;
+      if (lineAddress > address) {
+        WriteFillerLines(static_cast<uint32_t>(lineAddress - address));
+        address = lineAddress;
       }
       if (lineAddress < address) SyntaxError(errFileSizeExceeded, nullptr);
       if (ExpectNext(tkNumber, errIncorrectIcodeFile)) nLineNumber = token->value;
@@ -104,91 +103,105 @@ void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, 
   } while (kind != tkEndOfFile);
 }
 
-void CCodeGen::AssembleCommand(NameNode* command) {
+// The fields of the command's list in declaration order, each resolved as
+// the word's assembly asks: a number, "opcode", a parameter of the command,
+// or a constant; a name that is none of them is reported at every use.
+const CommandPlan& CCodeGen::PlanOf(const NameNode* command) {
+  auto found = plans.find(command);
+  if (found != plans.end()) return found->second;
+  CommandPlan& plan = plans[command];
   const DataItem::CommandData& format = command->item.command;
-  if (format.parameterCount > 0)
-    ReadOperands(command);
+  if (format.parameters != nullptr) {
+    for (DataElement* element = format.parameters->head; element != nullptr; element = element->next) {
+      if (element->item.kind != DataItem::kParameter) continue;
+      CommandPlan::Parameter parameter{element, false, 0};
+      parameter.hasDefault = ConstantValue(*constants, element->item.parameter.chName,
+                                           UnsetConstant::kMissing, parameter.defaultValue);
+      plan.parameters.push_back(parameter);
+    }
+  }
+  if (format.fields == nullptr) return plan;
+  for (const DataElement* element = format.fields->head; element != nullptr; element = element->next) {
+    if (element->item.kind != DataItem::kField) continue;
+    const DataItem::FieldData& field = element->item.field;
+    // shift + width is the bit just above the field.
+    const long long top = static_cast<long long>(field.shift) + field.width;
+    const uint32_t mask = FieldMask(top < 0 ? 0 : top > 32 ? 32 : static_cast<int>(top));
+    const unsigned shift = static_cast<unsigned>(field.shift) & 31u;
+
+    if (field.valueKind == DataItem::kNumber) {
+      plan.fixed += (static_cast<uint32_t>(field.value) << shift) & mask;
+      continue;
+    }
+    if (field.valueKind != DataItem::kName) continue;
+
+    if (std::strcmp(field.chName, "opcode") == 0) {
+      // The opcode is not masked: a narrow field passes its excess bits on.
+      plan.fixed += static_cast<uint32_t>(format.opcode) << shift;
+      continue;
+    }
+    const DataElement* parameter = format.parameterCount > 0 && format.parameters != nullptr
+                                       ? format.parameters->Find(field.chName)
+                                       : nullptr;
+    if (parameter != nullptr && parameter->item.kind == DataItem::kParameter) {
+      plan.parameterFields.push_back({&parameter->item.parameter.value, shift, mask});
+      continue;
+    }
+    int32_t value = 0;
+    if (ConstantValue(*constants, field.chName, UnsetConstant::kZero, value))
+      plan.fixed += (static_cast<uint32_t>(value) << shift) & mask;
+    else
+      plan.unknownFields.push_back(field.chName);
+  }
+  return plan;
+}
+
+void CCodeGen::AssembleCommand(NameNode* command) {
+  const CommandPlan& plan = PlanOf(command);
+  if (command->item.command.parameterCount > 0)
+    ReadOperands(command, plan);
   else
     SkipToEndOfLine();  // operands of a command without parameters are ignored
 
-  word = 0;
-  if (format.fields != nullptr) {
-    for (DataElement* element = format.fields->Next(); element != nullptr;
-         element = format.fields->Next()) {
-      if (element->item.kind != DataItem::kField) continue;
-      const DataItem::FieldData& field = element->item.field;
-      // shift + width is the bit just above the field.
-      const long long top = static_cast<long long>(field.shift) + field.width;
-      const uint32_t mask = FieldMask(top < 0 ? 0 : top > 32 ? 32 : static_cast<int>(top));
-      const unsigned shift = static_cast<unsigned>(field.shift) & 31u;
-
-      if (field.valueKind == DataItem::kNumber) {
-        word += (static_cast<uint32_t>(field.value) << shift) & mask;
-        continue;
-      }
-      if (field.valueKind != DataItem::kName) continue;
-
-      if (std::strcmp(field.chName, "opcode") == 0) {
-        // The opcode is not masked: a narrow field passes its excess bits on.
-        word += static_cast<uint32_t>(format.opcode) << shift;
-        continue;
-      }
-      const DataElement* parameter = format.parameterCount > 0 && format.parameters != nullptr
-                                         ? format.parameters->Find(field.chName)
-                                         : nullptr;
-      if (parameter != nullptr && parameter->item.kind == DataItem::kParameter) {
-        word += (static_cast<uint32_t>(parameter->item.parameter.value) << shift) & mask;
-        continue;
-      }
-      int32_t value = 0;
-      if (ConstantValue(*constants, field.chName, UnsetConstant::kZero, value))
-        word += (static_cast<uint32_t>(value) << shift) & mask;
-      else
-        SyntaxError(errUnrecognizableInput, field.chName);
-    }
-    format.fields->cursor = format.fields->head;
-  }
+  word = plan.fixed;
+  for (const CommandPlan::ParameterField& field : plan.parameterFields)
+    word += (static_cast<uint32_t>(*field.value) << field.shift) & field.mask;
+  for (const char* name : plan.unknownFields) SyntaxError(errUnrecognizableInput, name);
   WriteWordLine(word);
 }
 
-void CCodeGen::ReadOperands(NameNode* command) {
-  CDataList* parameters = command->item.command.parameters;
+void CCodeGen::ReadOperands(NameNode* command, const CommandPlan& plan) {
   const int parameterCount = command->item.command.parameterCount;
-  auto nextParameter = [parameters]() -> DataElement* {
-    if (parameters == nullptr) return nullptr;
-    for (DataElement* element = parameters->Next(); element != nullptr;
-         element = parameters->Next())
-      if (element->item.kind == DataItem::kParameter) return element;
-    return nullptr;
+  size_t next = 0;  // the parameters are taken in list order
+  auto nextParameter = [&plan, &next]() -> const CommandPlan::Parameter* {
+    return next < plan.parameters.size() ? &plan.parameters[next++] : nullptr;
   };
 
   int count = 0;
   for (;;) {
     NextToken();
     if (kind == tkNumber) {
-      DataElement* parameter = nextParameter();
+      const CommandPlan::Parameter* parameter = nextParameter();
       if (parameter == nullptr) continue;  // beyond the last parameter
-      parameter->item.parameter.value = token->value;
+      parameter->element->item.parameter.value = token->value;
       ++count;
     } else if (kind == tkComma) {
       const int columnAfterComma = nColumn;
-      DataElement* parameter = nextParameter();
+      const CommandPlan::Parameter* parameter = nextParameter();
       if (parameter == nullptr) continue;
       NextToken();
       if (kind == tkEndOfLine) {
-        DefaultParameter(parameter);
+        DefaultParameter(*parameter);
         ++count;
       } else if (kind == tkNumber) {
-        parameter->item.parameter.value = token->value;
+        parameter->element->item.parameter.value = token->value;
         ++count;
         nColumn = columnAfterComma;
       } else {
         SyntaxError(errMissingParameter, nullptr);
         // Reported once; the parameter takes its default or 0, never the
         // value of an earlier instruction.
-        int32_t value = 0;
-        ConstantValue(*constants, parameter->item.parameter.chName, UnsetConstant::kMissing, value);
-        parameter->item.parameter.value = value;
+        parameter->element->item.parameter.value = parameter->hasDefault ? parameter->defaultValue : 0;
       }
     } else if (kind == tkEndOfLine || kind == tkEndOfFile) {
       break;
@@ -199,23 +212,30 @@ void CCodeGen::ReadOperands(NameNode* command) {
 
   // Every parameter still without an operand is defaulted.
   if (count < parameterCount) {
-    DataElement* parameter = nextParameter();
+    const CommandPlan::Parameter* parameter = nextParameter();
     if (parameter == nullptr) SyntaxError(errMissingParameter, nullptr);
-    for (; parameter != nullptr; parameter = nextParameter()) DefaultParameter(parameter);
+    for (; parameter != nullptr; parameter = nextParameter()) DefaultParameter(*parameter);
   }
-  if (parameters != nullptr) parameters->cursor = parameters->head;
 }
 
-void CCodeGen::DefaultParameter(DataElement* parameter) {
-  int32_t value = 0;
-  if (!ConstantValue(*constants, parameter->item.parameter.chName, UnsetConstant::kMissing, value))
-    SyntaxError(errMissingParameter, nullptr);
-  parameter->item.parameter.value = value;
+void CCodeGen::DefaultParameter(const CommandPlan::Parameter& parameter) {
+  if (!parameter.hasDefault) SyntaxError(errMissingParameter, nullptr);
+  parameter.element->item.parameter.value = parameter.hasDefault ? parameter.defaultValue : 0;
 }
 
+// Four binary digits at a time, from a table of the sixteen nibbles made of
+// the digit table's characters.
 void CCodeGen::ToBinary(uint32_t value) {
-  for (int i = 0; i < kRecordCharacters; ++i)
-    chLine[i] = kDigitCharacters[(value >> (31 - i)) & 1u];
+  struct Nibbles {
+    char digits[16][4];
+    constexpr Nibbles() : digits() {
+      for (int n = 0; n < 16; ++n)
+        for (int bit = 0; bit < 4; ++bit) digits[n][bit] = kDigitCharacters[(n >> (3 - bit)) & 1];
+    }
+  };
+  static constexpr Nibbles kNibbles;
+  for (int i = 0; i < 8; ++i)
+    std::memcpy(chLine + 4 * i, kNibbles.digits[(value >> (28 - 4 * i)) & 0xFu], 4);
   chLine[kRecordCharacters] = '\n';
 }
 
@@ -224,17 +244,25 @@ void CCodeGen::WriteWordLine(uint32_t value) {
   WriteRecord();
 }
 
-void CCodeGen::WriteFillerLine() {
+void CCodeGen::WriteFillerLine() { WriteFillerLines(1); }
+
+// count filler records at once; the run ends at the first write that fails.
+void CCodeGen::WriteFillerLines(uint32_t count) {
   std::memset(chLine, bFill ? chFiller : '0', kRecordCharacters);
   chLine[kRecordCharacters] = '\n';
-  WriteRecord();
+  char record[kRecordCharacters + 2];
+  std::memcpy(record, chLine, kRecordCharacters);
+  platform::TextOutput::PutLineEnd(record + kRecordCharacters);
+  if (!ucode.WriteRepeated(record, sizeof record, count)) FatalError(fatalCreateIcodeFile);
 }
 
 // Once a write has failed (a full disk, a file size limit) the ucode file
 // can no longer be completed: the run ends at once rather than go on
 // through what may be millions of filler records.
 void CCodeGen::WriteRecord() {
-  ucode.write(chLine, sizeof chLine);
+  char* out = ucode.Space(kRecordCharacters + 2);
+  std::memcpy(out, chLine, kRecordCharacters);
+  ucode.Commit(platform::TextOutput::PutLineEnd(out + kRecordCharacters));
   if (!ucode.good()) FatalError(fatalCreateIcodeFile);
 }
 

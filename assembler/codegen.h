@@ -7,11 +7,32 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "diagnostics.h"
 #include "name_table.h"
 #include "scanner.h"
-#include "text_file.h"
+#include "text_output.h"
+
+// What the format of one command comes to, worked out at its first use: the
+// tables do not change while the pass runs, only the parameters' values.
+struct CommandPlan {
+  struct Parameter {
+    DataElement* element;
+    bool hasDefault;  // a constant of its name gives it a default
+    int32_t defaultValue;
+  };
+  struct ParameterField {
+    const int32_t* value;  // the value of the parameter the field names
+    unsigned shift;
+    uint32_t mask;
+  };
+  std::vector<Parameter> parameters;  // in list order
+  uint32_t fixed = 0;                 // the sum of the number, opcode and constant fields
+  std::vector<ParameterField> parameterFields;
+  std::vector<const char*> unknownFields;  // names reported at every use, in field order
+};
 
 class CCodeGen {
  public:
@@ -35,18 +56,20 @@ class CCodeGen {
  private:
   void GenerateUcode(NameTable* constants, NameTable* commands, bool bFill);
   void AssembleCommand(NameNode* command);
-  void ReadOperands(NameNode* command);
-  void DefaultParameter(DataElement* parameter);
+  const CommandPlan& PlanOf(const NameNode* command);
+  void ReadOperands(NameNode* command, const CommandPlan& plan);
+  static void DefaultParameter(const CommandPlan::Parameter& parameter);
   void ToBinary(uint32_t value);
   void WriteWordLine(uint32_t value);
   void WriteFillerLine();
+  void WriteFillerLines(uint32_t count);
   void WriteRecord();
   void NextToken();
   bool ExpectNext(int expectedKind, ErrorNumber errorNumber);
   void SkipEndOfLines();
   void SkipToEndOfLine();
 
-  platform::TextFile ucode;
+  platform::TextOutput ucode;
   char chLine[33];  // 32 characters and the line feed of one record
   uint32_t word = 0;
   CTextScanner* scanner = nullptr;
@@ -57,4 +80,5 @@ class CCodeGen {
   int32_t address = 0;  // number of the next record: the records written so far
   bool bFill = true;
   char chUcodeFileName[256];
+  std::unordered_map<const NameNode*, CommandPlan> plans;
 };

@@ -26,8 +26,7 @@ void CParse::GenerateIntermediateFile() {
 
   // The code generator reads this file: one that could not be written
   // completely must not pass for a finished one.
-  icode.close();
-  if (icode.fail()) FatalError(fatalCreateIcodeFile);
+  if (!icode.Close()) FatalError(fatalCreateIcodeFile);
   delete listScanner;
   listScanner = nullptr;
 }
@@ -46,7 +45,7 @@ void CParse::WriteInstructionLine() {
   int* const kinds = operandKinds;
   CToken* const tokens = operandTokens;
   int count = 0;
-  CToken beyond;  // the first token past the slots of an overlong operand
+  CToken& beyond = operandBeyond;
 
   // An operand longer than its slots is reported once and gives no field.
   auto finishOperand = [&]() {
@@ -127,33 +126,37 @@ bool CParse::OperandTokenValue(const CToken& operand, int32_t& v) {
 
 // --- Writers -------------------------------------------------------------
 
-void CParse::WriteChar(char c) { icode.put(c); }
+void CParse::WriteChar(char c) { icode.Put(c); }
 
 // The fields are formatted by hand, byte for byte as " %.8d ", "%s " and
-// " 0x%.8x " would be: printf would cost more than the rest of the pass.
+// " 0x%.8x " would be, straight into the output's buffer: printf would cost
+// more than the rest of the pass.
 void CParse::WriteDecimal(int32_t number) {
-  char* end = chBuffer;
+  char* end = icode.Space(16);
   *end++ = ' ';
   end = PutDecimal(end, number, 8);
   *end++ = ' ';
-  icode.write(chBuffer, end - chBuffer);
+  icode.Commit(end);
 }
 
 void CParse::WriteWord(const char* text, int length) {
-  const size_t textLength = strnlen(text, sizeof chBuffer - 2);  // room for the blank
-  std::memcpy(chBuffer, text, textLength);
-  chBuffer[textLength] = ' ';
+  // The text and a blank, at most as long as chBuffer holds them.
+  const size_t textLength = strnlen(text, sizeof chBuffer - 2);
   const int formatted = static_cast<int>(textLength) + 1;
   const int wanted = length + 1;
-  icode.write(chBuffer, wanted < formatted ? wanted : formatted);
+  const size_t written = static_cast<size_t>(wanted < formatted ? wanted : formatted);
+  char* const out = icode.Space(sizeof chBuffer);
+  std::memcpy(out, text, textLength);
+  out[textLength] = ' ';
+  icode.Commit(out + written);
 }
 
 void CParse::WriteHex(uint32_t number) {
-  char* end = chBuffer;
+  char* end = icode.Space(16);
   *end++ = ' ';
   *end++ = '0';
   *end++ = 'x';
   end = PutHex(end, number, 8);
   *end++ = ' ';
-  icode.write(chBuffer, end - chBuffer);
+  icode.Commit(end);
 }

@@ -8,7 +8,9 @@
 #include "diagnostics.h"
 #include "run_files.h"
 #include "same_file.h"
-#include "text_file.h"
+#include "record_file.h"
+#include "text_input.h"
+#include "text_output.h"
 #include "ucforge_number_text.h"
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 constexpr long long kRecordLength = 34;       // 32 digits and CR LF on disk
 constexpr uint32_t kLastRomAddress = 0x7FFE;  // the check word takes 0x7FFF
 constexpr uint32_t kLastQuietRamAddress = 0x7FF;
-constexpr int kListLineSize = 300;
+constexpr size_t kMaxListLine = 299;  // a longer list line ends the reading
 constexpr int kRecordSize = 34;  // 33 characters and the NUL
 
 const char* const kOutputNames[] = {"program.lis", "romcode.rom", "ramcode.rom"};
@@ -51,19 +53,61 @@ const char* LabelText(const char* line) {
   return *p == ' ' ? p + 1 : p;
 }
 
-// The word of record address: its leading binary digits. A record beyond
-// the end of the file gives 0, and the failed stream gives 0 from then on;
-// a failed read ends the run.
-uint32_t ReadRecord(platform::TextFile& ucode, uint32_t address) {
-  char record[kRecordSize];
-  ucode.seekg(static_cast<long long>(address) * kRecordLength);
-  const bool read = platform::read_piece(ucode, record, sizeof record);
+// The word of record address: its leading binary digits. A record that
+// beyond the end of the file gives 0, and the failed file gives 0 from
+// then on; a failed read ends the run.
+uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
+  const char* record = nullptr;
+  const size_t size =
+      ucode.Read(static_cast<uint64_t>(address) * kRecordLength, kRecordSize - 1, &record);
   if (ucode.read_failed()) FatalError(fatalSystemError);
-  if (!read) return 0;
+  // A record as the code generator writes it: 32 digits, eight at a time.
+  // Each byte is '0' or '1', so its low bit is the digit, and one multiply
+  // gathers the eight bits, the first character the most significant.
+  if (size >= 32) {
+    uint32_t word = 0;
+    int i = 0;
+    for (; i < 32; i += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, record + i, sizeof eight);
+      if ((eight & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull) break;
+      word = (word << 8) |
+             static_cast<uint32_t>(((eight & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+    }
+    if (i == 32) return word;
+  }
   uint32_t word = 0;
-  for (const char* p = record; *p == '0' || *p == '1'; ++p)
-    word = (word << 1) | static_cast<uint32_t>(DigitValueOf(*p));
+  for (size_t i = 0; i < size && (record[i] == '0' || record[i] == '1'); ++i)
+    word = (word << 1) | static_cast<uint32_t>(DigitValueOf(record[i]));
   return word;
+}
+
+// Zero bytes change the CRC linearly: the state after n of them is M^n times
+// the state before, with M the effect of one zero byte as a 16 x 16 bit
+// matrix, which Crc16Step gives column by column; the power is taken by
+// squaring.
+struct BitMatrix {
+  uint16_t column[16];  // the image of bit i
+};
+
+uint16_t Apply(const BitMatrix& m, uint16_t v) {
+  uint16_t image = 0;
+  for (int i = 0; i < 16; ++i)
+    if ((v >> i) & 1u) image = static_cast<uint16_t>(image ^ m.column[i]);
+  return image;
+}
+
+int FeedZeroBytes(int crc, uint64_t count) {
+  BitMatrix power;
+  for (int i = 0; i < 16; ++i) power.column[i] = static_cast<uint16_t>(Crc16Step(1 << i, 0));
+  uint16_t state = static_cast<uint16_t>(crc);
+  for (; count != 0; count >>= 1) {
+    if (count & 1u) state = Apply(power, state);
+    BitMatrix squared;
+    for (int i = 0; i < 16; ++i) squared.column[i] = Apply(power, power.column[i]);
+    power = squared;
+  }
+  return state;
 }
 
 int FeedWord(int crc, uint32_t word) {
@@ -74,42 +118,44 @@ int FeedWord(int crc, uint32_t word) {
 
 // The lines "%04x %08x %s\n", "%08x\n" and "%s\n", formatted by hand: a
 // printf per line would cost more than the rest of the step.
-void WriteInstructionLine(std::ostream& out, uint32_t address, uint32_t word, const char* text) {
-  char head[24];
-  char* end = PutHex(head, address, 4);
+// A list line's text has at most kMaxListLine characters: the whole line
+// is formatted straight into the output's buffer.
+void WriteInstructionLine(platform::TextOutput& out, uint32_t address, uint32_t word,
+                          const char* text) {
+  const size_t length = std::strlen(text);
+  char* end = PutHex(out.Space(length + 32), address, 4);
   *end++ = ' ';
   end = PutHex(end, word, 8);
   *end++ = ' ';
-  out.write(head, end - head);
-  out.write(text, static_cast<std::streamsize>(std::strlen(text)));
-  out.put('\n');
+  std::memcpy(end, text, length);
+  out.Commit(platform::TextOutput::PutLineEnd(end + length));
 }
 
-void WriteWordLine(std::ostream& out, uint32_t word) {
-  char line[9];
-  PutHex(line, word, 8);
-  line[8] = '\n';
-  out.write(line, sizeof line);
+void WriteWordLine(platform::TextOutput& out, uint32_t word) {
+  out.Commit(platform::TextOutput::PutLineEnd(PutHex(out.Space(10), word, 8)));
 }
 
-void WriteTextLine(std::ostream& out, const char* text) {
-  out.write(text, static_cast<std::streamsize>(std::strlen(text)));
-  out.put('\n');
+void WriteTextLine(platform::TextOutput& out, const char* text) {
+  const size_t length = std::strlen(text);
+  char* end = out.Space(length + 2);
+  std::memcpy(end, text, length);
+  out.Commit(platform::TextOutput::PutLineEnd(end + length));
 }
 
-void CreateOutput(platform::TextFile& file, const char* name, FatalCode fatalCode) {
+void CreateOutput(platform::TextOutput& file, const char* name, FatalCode fatalCode) {
   if (!CreateOutputFile(file, name, OutputUse::kFinal)) FatalError(fatalCode);
 }
 
-void CloseOutput(platform::TextFile& file, FatalCode fatalCode) {
-  file.close();
-  if (file.fail()) FatalError(fatalCode);
+void CloseOutput(platform::TextOutput& file, FatalCode fatalCode) {
+  if (!file.Close()) FatalError(fatalCode);
 }
 
 }  // namespace
 
 void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
-  platform::TextFile list(listFileName, std::ios::in);
+  platform::TextInput list;
+  const platform::TextInput::Status listStatus = list.Load(listFileName);
+  const bool listRead = listStatus == platform::TextInput::kLoaded;
   std::printf("file %s\n", ucodeFileName);
   std::fflush(stdout);
 
@@ -117,28 +163,32 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   for (const char* output : kOutputNames)
     if (SameFile(ucodeFileName, output)) FatalError(fatalCreateBinFile);
 
-  platform::TextFile ucode(ucodeFileName, std::ios::in);
+  platform::RecordFile ucode;
+  ucode.Open(ucodeFileName);
   // The outputs must not be written over the two files read here.
-  RecordReadBack(list, listFileName);
-  RecordReadBack(ucode, ucodeFileName);
-  platform::TextFile programLis;
-  platform::TextFile romcode;
-  platform::TextFile ramcode;
+  if (listStatus == platform::TextInput::kLoaded) RecordReadBack(list.identity(), listFileName);
+  if (ucode.is_open()) RecordReadBack(ucode.identity(), ucodeFileName);
+  platform::TextOutput programLis;
+  platform::TextOutput romcode;
+  platform::TextOutput ramcode;
   CreateOutput(programLis, "program.lis", fatalCreateListFile);
   CreateOutput(romcode, "romcode.rom", fatalCreateBinFile);
   CreateOutput(ramcode, "ramcode.rom", fatalCreateBinFile);
+  if (listStatus == platform::TextInput::kReadError) FatalError(fatalOpenListFile);
 
   int crc = 0xFFFF;
   bool ramSection = false;
   bool anyInstruction = false;
   uint32_t lastRamAddress = 0;
   uint32_t lastAddress = 0;
-  char line[kListLineSize];
   // The read at the end of the file yields an empty line, which is handled
   // like any other; a line longer than 299 characters ends the reading.
-  while (!list.fail()) {
-    line[0] = '\0';
-    list.getline(line, sizeof line);
+  // A list file that cannot be read gives no line at all.
+  for (bool more = listRead; more;) {
+    const platform::TextInput::Line read = list.NextLine(kMaxListLine);
+    const char* const line = read.text;
+    more = read.end == platform::TextInput::kLineEnd ||
+           (read.end == platform::TextInput::kEndOfFile && read.length != 0);
     OrgTest(line, ramSection);
     if (line[0] == '0' && line[1] == 'x') {
       const uint32_t address = HexNumber(line + 2);
@@ -154,32 +204,29 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
       lastAddress = address;
       anyInstruction = true;
     } else if (line[0] == ':') {
-      programLis.put('\n');
+      programLis.PutLineEnd();
       WriteTextLine(programLis, LabelText(line));
     } else {
       WriteTextLine(programLis, line);
     }
   }
-  if (list.read_failed()) FatalError(fatalOpenListFile);
 
   std::printf("last ram addr is %x %s, rom addr is %x\n", lastRamAddress,
               lastRamAddress > kLastQuietRamAddress ? "Warning!!" : "", lastAddress);
   std::fflush(stdout);
 
-  // Without any instruction, address 0 is free as well.
-  if (!anyInstruction) {
-    WriteWordLine(romcode, 0);
-    crc = FeedWord(crc, 0);
-  }
-  for (; lastAddress < kLastRomAddress; ++lastAddress) {
-    WriteWordLine(romcode, 0);
-    crc = FeedWord(crc, 0);
-  }
+  // Zero words up to 0x7FFE (without any instruction, address 0 is free as
+  // well), written and fed to the CRC all at once.
+  const uint32_t zeroWords =
+      (anyInstruction ? 0 : 1) + (lastAddress < kLastRomAddress ? kLastRomAddress - lastAddress : 0);
+  char zeroLine[10];
+  platform::TextOutput::PutLineEnd(PutHex(zeroLine, 0, 8));
+  romcode.WriteRepeated(zeroLine, sizeof zeroLine, zeroWords);
+  crc = FeedZeroBytes(crc, 4ull * zeroWords);
   crc = Crc16Step(Crc16Step(crc, 0), 0);
   WriteWordLine(romcode, static_cast<uint32_t>(crc));
 
-  list.close();
-  ucode.close();
+  ucode.Close();
   CloseOutput(programLis, fatalCreateListFile);
   CloseOutput(romcode, fatalCreateBinFile);
   CloseOutput(ramcode, fatalCreateBinFile);

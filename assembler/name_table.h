@@ -1,6 +1,6 @@
-// Symbol store of the parser and the code generator: search trees of names
+// Symbol store of the parser and the code generator: hash tables of names
 // (Goto, Constant and command tables) and the parameter and field lists of
-// a command.
+// a command, each list with an index by name.
 #pragma once
 
 #include <cstdint>
@@ -59,12 +59,14 @@ struct NameNode {
   NameNode(const NameNode&) = delete;
   NameNode& operator=(const NameNode&) = delete;
 
-  NameNode* left = nullptr;
-  NameNode* right = nullptr;
+  NameNode* next = nullptr;  // the next node of the same bucket
+  uint32_t hash;             // HashName of name
   char* name;
   DataItem item;
 };
 
+// A hash table of nodes chained per bucket; the bucket array doubles as the
+// table fills, so a lookup costs the same whatever the order of insertion.
 struct NameTable {
   NameTable() = default;
   ~NameTable();
@@ -75,7 +77,13 @@ struct NameTable {
   // The node of that name if present (unchanged), else a new node of kind.
   NameNode* Insert(const char* name, int kind);
 
-  NameNode* root = nullptr;
+  NameNode** buckets = nullptr;  // bucketCount chains; null while empty
+  uint32_t bucketCount = 0;      // a power of two
+  uint32_t count = 0;            // nodes in the table
+
+ private:
+  NameNode* Find(const char* name, uint32_t hash) const;
+  void Grow();
 };
 
 struct DataElement {
@@ -87,6 +95,8 @@ struct DataElement {
   DataItem item;
 };
 
+// The elements in insertion order, with an index by name beside them that
+// Find brings up to date with the elements filled since its last call.
 class CDataList {
  public:
   CDataList();  // one empty element: head, tail and cursor at once
@@ -104,4 +114,17 @@ class CDataList {
   DataElement* head;
   DataElement* tail;
   DataElement* cursor;
+
+ private:
+  // The name under which Find finds element, or null.
+  static const char* KeyOf(const DataElement* element);
+  void IndexNewElements() const;
+  void AddToIndex(DataElement* element, const char* key) const;
+
+  // Open addressing over the first element of each name; indexed is the
+  // last element taken in (null: none yet).
+  mutable DataElement** slots = nullptr;
+  mutable uint32_t slotCount = 0;  // a power of two, or 0
+  mutable uint32_t keyCount = 0;
+  mutable DataElement* indexed = nullptr;
 };

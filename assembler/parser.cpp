@@ -48,7 +48,7 @@ CParse::~CParse() {
   delete constants;
   delete labels;
   delete commands;
-  if (icode.is_open()) icode.close();
+  if (icode.is_open()) icode.Close();
 }
 
 CTextScanner* CParse::OpenScanner(const char* fileName, InputKind kind) {
@@ -100,6 +100,7 @@ void CParse::SkipToEndOfLine(CTextScanner* scanner) {
 // --- First pass --------------------------------------------------------------
 
 void CParse::BuildGotoTable(CPreProcessor* preprocessor) {
+  listFromPreprocessor = preprocessor != nullptr && preprocessor->WroteListFile();
   listScanner = OpenScanner(chListFileName, InputKind::kListFile);
   pCurrentFileName = chSourceFileName;
   PrintProgress("Decoding %s, generating the Goto table.......", chSourceFileName);
@@ -122,6 +123,10 @@ void CParse::BuildGotoTable(CPreProcessor* preprocessor) {
         ExpectNext(tkQuote, errInvalidStatement, listScanner);
         break;
       case tkNumber:  // an instruction line: nothing for this pass
+        // An instruction line as the preprocessor wrote it (a whole line
+        // that begins with its address) holds only tokens that raise no
+        // diagnostic: it is passed over without scanning them.
+        if (IsWrittenInstructionLine()) listScanner->SkipPlainRestOfLine();
         SkipToEndOfLine(listScanner);
         break;
       case tkColon:
@@ -149,9 +154,11 @@ void CParse::ReadLabels() {
 
     if (ExpectNext(tkWord, errInvalidExpression, listScanner)) {
       char name[sizeof run[0]];
-      std::snprintf(name, sizeof name, "%s", token->chText);
+      const size_t length = strnlen(token->chText, sizeof name - 1);
+      std::memcpy(name, token->chText, length);
+      name[length] = '\0';
       if (!ExpectNext(tkColon, errInvalidExpression, listScanner)) break;
-      std::memcpy(run[count], name, sizeof name);
+      std::memcpy(run[count], name, length + 1);
       ++count;
       NextToken(listScanner);
       if (kind != tkEndOfLine) SyntaxError(errInvalidExpression, nullptr);
@@ -181,4 +188,13 @@ void CParse::BindLabels(char (*run)[256], int count) {
     item.constant.valueKind = DataItem::kNumber;
     item.constant.value = token->value;
   }
+}
+
+// The current token, a number, is the address at the start of a whole line
+// of the list file that the preprocessor wrote: "0x", the digits, and
+// nothing in front of it.
+bool CParse::IsWrittenInstructionLine() const {
+  const CTextInBuffer* input = listScanner->input;
+  return listFromPreprocessor && input->wholeLine && input->chLine[0] == '0' && input->chLine[1] == 'x' &&
+         input->cursor - input->chLine == token->length;
 }

@@ -10,7 +10,7 @@
 #include "diagnostics.h"
 #include "name_table.h"
 #include "scanner.h"
-#include "text_file.h"
+#include "text_output.h"
 
 class CPreProcessor;
 
@@ -47,6 +47,7 @@ class CParse {
   void BuildGotoTable(CPreProcessor* preprocessor);
   void ReadLabels();
   void BindLabels(char (*run)[256], int count);
+  bool IsWrittenInstructionLine() const;
 
   // Format files.
   void ReadFormatFile(const char* fileName, CPreProcessor* preprocessor);
@@ -79,7 +80,7 @@ class CParse {
 
   void PrintProgress(const char* format, const char* name);
 
-  platform::TextFile icode;
+  platform::TextOutput icode;
   char chBuffer[257];  // one formatted field of an intermediate code line
   CTextScanner* listScanner = nullptr;
   CTextScanner* formatScanner = nullptr;
@@ -89,4 +90,7 @@ class CParse {
   // copies of its tokens.
   int operandKinds[kOperandSlots] = {};
   CToken operandTokens[kOperandSlots];
+  CToken operandBeyond;  // the first token past the slots of an overlong operand
+  // The list file is the one the preprocessor wrote in this run.
+  bool listFromPreprocessor = false;
 };

@@ -141,8 +141,8 @@ void CPreProcessor::Process() {
 
   // A list file that did not completely reach the disk would feed the later
   // passes a shortened program.
-  list.close();
-  if (list.fail()) FatalError(fatalOpenListFile);
+  if (!list.Close()) FatalError(fatalOpenListFile);
+  listWritten = true;
 }
 
 void CPreProcessor::NextToken() {
@@ -280,17 +280,17 @@ void CPreProcessor::WriteLabelLine(char mark) {
 
 void CPreProcessor::WriteTextLine() { WriteOut("              ", 14); }
 
-// chOut := head, the text and the line end; a line that would not fit is
-// refused.
+// The formatted line, head, text and line end, goes straight into the list
+// file's buffer (chOut would only hold a copy of it); a line that would not
+// fit chOut is refused all the same.
 void CPreProcessor::WriteOut(const char* head, int headLength) {
   const int textLength = static_cast<int>(std::strlen(chLine));
   const int formattedLength = headLength + textLength + 1;
   if (formattedLength > kLineSize - 1) RefuseLine();
-  std::memcpy(chOut, head, static_cast<size_t>(headLength));
-  std::memcpy(chOut + headLength, chLine, static_cast<size_t>(textLength));
-  chOut[formattedLength - 1] = '\n';
-  chOut[formattedLength] = '\0';
-  list.write(chOut, formattedLength);
+  char* const out = list.Space(static_cast<size_t>(formattedLength) + 1);
+  std::memcpy(out, head, static_cast<size_t>(headLength));
+  std::memcpy(out + headLength, chLine, static_cast<size_t>(textLength));
+  list.Commit(platform::TextOutput::PutLineEnd(out + headLength + textLength));
 }
 
 void CPreProcessor::RefuseLine() {
@@ -299,7 +299,7 @@ void CPreProcessor::RefuseLine() {
 }
 
 void CPreProcessor::Refuse(FatalCode code) {
-  list.close();
+  list.Close();
   std::remove(chListFileName);
   FatalError(code);
 }

@@ -7,7 +7,7 @@
 
 #include "diagnostics.h"
 #include "scanner.h"
-#include "text_file.h"
+#include "text_output.h"
 
 extern char chListFileName[256];
 
@@ -23,6 +23,9 @@ class CPreProcessor {
   void AddDefine(const char* name);
   void Process();
   bool IsDefined(const char* name) const;
+  // Process has written the whole list file: its instruction lines hold
+  // only tokens that scan again without a diagnostic.
+  bool WroteListFile() const { return listWritten; }
 
  private:
   void NextToken();
@@ -51,7 +54,7 @@ class CPreProcessor {
   static constexpr int kLineSize = 273;  // a list line's text, or its formatted line with '\n'
   static constexpr int kMaxDefines = 128;
 
-  platform::TextFile list;
+  platform::TextOutput list;
   int32_t location = 0;
   int32_t lineLength = 0;
   char chLine[kLineSize];
@@ -64,4 +67,5 @@ class CPreProcessor {
   bool inOrg = false;
   bool addressable = true;
   bool isLabelLine = false;
+  bool listWritten = false;
 };

@@ -7,6 +7,7 @@
 
 #include "file_identity.h"
 #include "text_file.h"
+#include "text_output.h"
 
 extern platform::RunFiles runFiles;
 
@@ -20,11 +21,14 @@ enum class OutputUse { kFinal, kGuarded };
 // is the same file as <input>" on the error stream); the caller ends the
 // run with its fatal code.
 bool CreateOutputFile(platform::TextFile& file, const char* name, OutputUse use);
+bool CreateOutputFile(platform::TextOutput& file, const char* name, OutputUse use);
 
 // The source or a format file, just opened: false when it is an output of
 // the run (after the line "<output> is the same file as <name>").
 bool CheckInputFile(const platform::TextFile& file, const char* name);
+bool CheckInputFile(const platform::FileIdentity& identity, const char* name);
 
 // A file the run wrote, opened again for reading: later outputs are
 // compared with it.
 void RecordReadBack(const platform::TextFile& file, const char* name);
+void RecordReadBack(const platform::FileIdentity& identity, const char* name);

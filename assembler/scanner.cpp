@@ -6,39 +6,52 @@ CTextScanner::CTextScanner(CTextInBuffer* buffer) : input(buffer) { FillCharacte
 
 CTextScanner::~CTextScanner() { delete input; }
 
+namespace {
+
+// A blank, a TAB or a slash: a character that SkipBlanksAndComments passes.
+inline bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '/'; }
+
+}  // namespace
+
+// The token objects' own Scan is called directly: the class of the first
+// character has already told which one it is.
 CToken* CTextScanner::GetToken() {
-  SkipBlanksAndComments();
-  CToken* token;
+  // Most tokens stand behind no blank or behind one space: only longer
+  // runs and comments need the whole skip.
+  const char first = *input->cursor;
+  if (first == ' ' && !IsSkipped(input->cursor[1])) {
+    ++input->cursor;
+    ++nColumn;
+  } else if (first == ' ' || first == '\t' || first == '/') {
+    SkipBlanksAndComments();
+  }
   switch (ClassOf(*input->cursor)) {
     case ccLetter:
     case ccHexLetter:
-      token = &wordToken;
-      break;
+      wordToken.CWordToken::Scan(input);
+      return &wordToken;
     case ccDigit:
     case ccMinus:
-      token = &numberToken;
-      break;
+      numberToken.CNumberToken::Scan(input);
+      return &numberToken;
     case ccSpecial:
-      token = &specialToken;
-      break;
+      specialToken.CSpecialToken::Scan(input);
+      return &specialToken;
     case ccEndOfLine:
-      token = &eolToken;
-      break;
+      eolToken.CEOLToken::Scan(input);
+      return &eolToken;
     case ccEndOfFile:
-      token = &eofToken;
-      break;
+      return &eofToken;  // its scan does nothing
     case ccPlus:
-      token = &plusToken;
-      break;
+      plusToken.CToken::Scan(input);
+      return &plusToken;
     case ccBar:
-      token = &orToken;
-      break;
-    default:
-      token = &errorToken;
-      break;  // star, underscore, other
+      orToken.CToken::Scan(input);
+      return &orToken;
+    default:  // star, underscore, other
+      errorToken.CErrorToken::Scan(input);
+      return &errorToken;
   }
-  token->Scan(input);
-  return token;
 }
 
 CToken* CTextScanner::GetRestrictedToken() {
@@ -62,14 +75,42 @@ CToken* CTextScanner::GetRestrictedToken() {
   return token;
 }
 
+namespace {
+
+// The characters at which a line comment stops: the line ends and the end
+// of the file.
+struct CommentStops {
+  bool stop[256];
+  constexpr CommentStops() : stop() {
+    stop[0] = stop[static_cast<unsigned char>('\n')] = stop[static_cast<unsigned char>('\r')] = true;
+    stop[static_cast<unsigned char>(EndOfFileChar)] = true;
+  }
+};
+constexpr CommentStops kCommentStops;
+
+// The column of the character after a step from column onto c.
+inline int StepColumn(int column, char c) {
+  ++column;
+  return c == '\t' ? column + 4 - column % 4 : column;
+}
+
+}  // namespace
+
 void CTextScanner::SkipBlanksAndComments() {
   for (;;) {
-    const int cls = ClassOf(*input->cursor);
-    if (cls == ccBlank) {
-      input->NextChar();
-      continue;
+    // A run of blanks: blanks never end a line, so the run is passed in one
+    // loop, the column following every step.
+    char* p = input->cursor;
+    if (*p == ' ' || *p == '\t') {
+      int column = nColumn;
+      do {
+        ++p;
+        column = StepColumn(column, *p);
+      } while (*p == ' ' || *p == '\t');
+      input->cursor = p;
+      nColumn = column;
     }
-    if (cls != ccSlash) return;
+    if (*p != '/') return;
 
     const char behind = input->NextChar();
     if (behind == '*') {
@@ -88,10 +129,42 @@ void CTextScanner::SkipBlanksAndComments() {
       }
     } else if (behind == '/') {
       // Line comment: up to, not including, the line end.
-      while (ClassOf(*input->cursor) != ccEndOfLine && *input->cursor != EndOfFileChar)
-        input->NextChar();
+      p = input->cursor;
+      int column = nColumn;
+      while (!kCommentStops.stop[static_cast<unsigned char>(*p)]) {
+        ++p;
+        column = StepColumn(column, *p);
+      }
+      input->cursor = p;
+      nColumn = column;
     }
     // Any other character: the slash alone is dropped.
     if (*input->cursor == EndOfFileChar) SyntaxError(errUnexpectedEndOfFile, nullptr);
   }
+}
+
+namespace {
+
+struct PlainCharacters {
+  bool plain[256];
+  constexpr PlainCharacters() : plain() {
+    for (int c = 0; c < 256; ++c)
+      plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '_' || c == ' ' || c == ',' || c == '"' || c == '+' || c == '|' || c == '-';
+  }
+};
+constexpr PlainCharacters kPlain;
+
+}  // namespace
+
+bool CTextScanner::SkipPlainRestOfLine() {
+  if (input->eolDelivered) return false;
+  char* p = input->cursor;
+  while (kPlain.plain[static_cast<unsigned char>(*p)]) ++p;
+  // A CR, a NUL, a TAB or a character of its own inside the line: the
+  // tokens are read one by one.
+  if (*p != '\0') return false;
+  nColumn += static_cast<int>(p - input->cursor);  // no TAB among them
+  input->cursor = p;
+  return true;
 }

@@ -29,10 +29,16 @@ class CTextScanner : public CScanner {
   // Takes ownership of input, which already stands on its first character.
   explicit CTextScanner(CTextInBuffer* input);
   ~CTextScanner() override;
-  CToken* GetToken() override;
+  CToken* GetToken() final;
   // A number, a word of exactly one character (as typed), or the error token.
   virtual CToken* GetRestrictedToken();
   void SkipBlanksAndComments();
+  // When the rest of the current line holds nothing but the characters of
+  // words, numbers, spaces, ',', '"', '+' and '|', moves to its line end at
+  // once (the column counted as the steps would) and returns true; else
+  // moves nothing. It gives no tokens, so it is only for text whose tokens
+  // can raise no diagnostic.
+  bool SkipPlainRestOfLine();
 
   CTextInBuffer* input;
 };

@@ -2,14 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 
 #include "diagnostics.h"
 #include "run_files.h"
 
 namespace {
 
-constexpr int kMaxLineLength = 255;
+constexpr size_t kMaxLineLength = 255;
 
 FatalCode ReadErrorCode(InputKind kind) {
   switch (kind) {
@@ -27,19 +26,19 @@ FatalCode ReadErrorCode(InputKind kind) {
 
 // The current line once the file is exhausted. Only read, never written.
 char endOfFileLine[] = {EndOfFileChar, '\0'};
+// The current line before the first one is loaded.
+char noLine[] = {'\0'};
 
 }  // namespace
 
-CTextInBuffer::CTextInBuffer(const char* name, FatalCode errorCode)
-    : fileName(nullptr), eolDelivered(false) {
-  chLine[0] = '\0';
-  cursor = chLine;
+CTextInBuffer::CTextInBuffer(const char* name, FatalCode errorCode, FatalCode readErrorCode)
+    : fileName(nullptr), chLine(noLine), cursor(noLine), eolDelivered(false) {
   // For reading only: the file must exist, is never created, and a file
   // that cannot be written (read-only, a pipe) is read all the same. The
-  // name is copied only once the file is open: a run that ends here leaves
+  // name is copied only once the file is read: a run that ends here leaves
   // nothing allocated behind.
-  file.open(name, std::ios::in);
-  if (!file.is_open()) {
+  const platform::TextInput::Status status = file.Load(name);
+  if (status == platform::TextInput::kCannotOpen) {
     if (errorCode != fatalOpenSourceFile) FatalError(errorCode);
     std::fprintf(stderr,
                  "*** Fatal Translator error:can not find file or this file is opened by other "
@@ -48,22 +47,19 @@ CTextInBuffer::CTextInBuffer(const char* name, FatalCode errorCode)
     std::fflush(stderr);
     EndProgram(fatalOpenSourceFile);
   }
+  if (status == platform::TextInput::kReadError) FatalError(readErrorCode);
   const size_t size = std::strlen(name) + 1;
   fileName = new char[size];
   std::memcpy(fileName, name, size);
   nLineNumber = 0;
 }
 
-CTextInBuffer::~CTextInBuffer() {
-  file.close();
-  delete[] fileName;
-}
+CTextInBuffer::~CTextInBuffer() { delete[] fileName; }
 
 // Undoes one step inside the current line; at the start of a line, or on the
 // end-of-file line, there is nothing to step back to.
 char CTextInBuffer::PutBack() {
-  const std::less<const char*> before;
-  if (before(chLine, cursor) && before(cursor, chLine + sizeof chLine)) {
+  if (cursor != endOfFileLine && cursor > chLine) {
     --nColumn;
     --cursor;
   }
@@ -71,12 +67,14 @@ char CTextInBuffer::PutBack() {
 }
 
 CSourceBuffer::CSourceBuffer(const char* name, InputKind kind)
-    : CTextInBuffer(name, fatalOpenSourceFile), readErrorCode(ReadErrorCode(kind)) {
+    : CTextInBuffer(name, fatalOpenSourceFile, ReadErrorCode(kind)) {
   if (kind == InputKind::kListFile || kind == InputKind::kIcodeFile) {
-    RecordReadBack(file, name);
-  } else if (!CheckInputFile(file, name)) {
-    FatalError(readErrorCode);
+    RecordReadBack(file.identity(), name);
+  } else if (!CheckInputFile(file.identity(), name)) {
+    FatalError(ReadErrorCode(kind));
   }
+  static_assert(platform::TextInput::kPadding >= 16, "short tokens are copied as 16 bytes");
+  padded = true;
   ReadLine();
 }
 
@@ -85,42 +83,23 @@ CSourceBuffer::~CSourceBuffer() = default;
 // Loads the next line of at most 255 characters. A longer line is handed out
 // in pieces of 255 characters, each piece a line of its own.
 char CSourceBuffer::ReadLine() {
-  // Once a read has reached the end of the file (or failed), only the
-  // end-of-file line remains.
-  if (!file.good()) {
+  // Once a line has reached the end of the file, only the end-of-file line
+  // remains.
+  if (file.AtEnd()) {
     cursor = endOfFileLine;
   } else {
     ++nLineNumber;
-    // Straight from the stream buffer: a stream get() per character costs
-    // more than the rest of the scanning. The end of the file sets the
-    // stream's state as get() and peek() would.
-    using traits = std::char_traits<char>;
-    std::streambuf& source = *file.rdbuf();
-    int length = 0;
-    for (;;) {
-      const int c = source.sbumpc();
-      if (c == traits::eof()) {
-        if (file.read_failed()) FatalError(readErrorCode);
-        file.setstate(std::ios::eofbit | std::ios::failbit);
-        break;
-      }
-      if (c == '\n') break;
-      chLine[length++] = static_cast<char>(c);
-      if (length == kMaxLineLength) {
-        // The line end right behind a full piece belongs to it.
-        const int behind = source.sgetc();
-        if (behind == '\n')
-          source.sbumpc();
-        else if (behind == traits::eof() && file.read_failed())
-          FatalError(readErrorCode);
-        else if (behind == traits::eof())
-          file.setstate(std::ios::eofbit);
-        break;
-      }
-    }
-    chLine[length] = '\0';
+    const platform::TextInput::Line line = file.NextLine(kMaxLineLength);
+    wholeLine = !lastLineCut && line.end != platform::TextInput::kPiece;
+    lastLineCut = line.end == platform::TextInput::kPiece;
+    chLine = line.text;
     cursor = chLine;
-    std::memcpy(listBuffer.chPending, chLine, static_cast<size_t>(length) + 1);
+    // A short line is copied as one block of the padding's size: the input
+    // buffer holds that many bytes behind any line.
+    if (line.length < platform::TextInput::kPadding)
+      std::memcpy(listBuffer.chPending, line.text, platform::TextInput::kPadding);
+    else
+      std::memcpy(listBuffer.chPending, line.text, line.length + 1);
   }
   nColumn = 0;
   return *cursor;

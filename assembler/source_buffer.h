@@ -1,11 +1,11 @@
-// Line-oriented input of every text file the assembler reads. The buffer
-// holds one line and hands it out character by character; a line end is
-// reported once before the next line is loaded, and the end of the file is
-// the character EndOfFileChar.
+// Line-oriented input of every text file the assembler reads. The file is
+// read whole; the buffer hands out one line of it at a time, in place,
+// character by character. A line end is reported once before the next line
+// is loaded, and the end of the file is the character EndOfFileChar.
 #pragma once
 
 #include "diagnostics.h"
-#include "text_file.h"
+#include "text_input.h"
 
 extern int nColumn;
 
@@ -13,16 +13,19 @@ constexpr char EndOfFileChar = 0x7F;
 
 class CTextInBuffer {
  public:
-  // Opens fileName; on failure ends the program (code -2: the "can not find
-  // file" message and exit -2; any other code: FatalError(code)).
-  CTextInBuffer(const char* fileName, FatalCode errorCode);
+  // Reads fileName whole; when it cannot be opened, ends the program (code
+  // -2: the "can not find file" message and exit -2; any other code:
+  // FatalError(code)); when it cannot be read, FatalError(readErrorCode).
+  CTextInBuffer(const char* fileName, FatalCode errorCode, FatalCode readErrorCode);
+  CTextInBuffer(const char* fileName, FatalCode errorCode)
+      : CTextInBuffer(fileName, errorCode, errorCode) {}
   virtual char ReadLine() = 0;
   virtual ~CTextInBuffer();
   CTextInBuffer(const CTextInBuffer&) = delete;
   CTextInBuffer& operator=(const CTextInBuffer&) = delete;
 
   // Moves to the next character; reports a line end once before the next
-  // line is loaded. Inline: it runs once for every character of every pass.
+  // line is loaded. Inline: it runs for every token of every pass.
   char NextChar() {
     const char c = *cursor;
     if (c == EndOfFileChar) return c;
@@ -40,13 +43,32 @@ class CTextInBuffer {
     if (*cursor == '\t') nColumn = nColumn + 4 - nColumn % 4;
     return *cursor;
   }
+  // What count NextChar calls do when none of the count characters from
+  // the cursor on ends the line or the file: the scanners' pointer loops
+  // look at them first and then move over them at once.
+  char Skip(int count) {
+    cursor += count;
+    nColumn += count;
+    if (*cursor == '\t') nColumn = nColumn + 4 - nColumn % 4;
+    return *cursor;
+  }
   char PutBack();
 
-  platform::TextFile file;
+  platform::TextInput file;
   char* fileName;
-  char chLine[256];
+  char* chLine;  // the current line, NUL-terminated inside the file's buffer
   char* cursor;  // the current character: in chLine, or the end-of-file line
   bool eolDelivered;
+  // The current line is a whole line of the file: it began at the start of
+  // a line and ended at its line end (or at the end of the file), and is no
+  // piece of a longer one.
+  bool wholeLine = false;
+  // Every line lies in a buffer with at least 16 readable bytes behind its
+  // end, so a scanner may copy a short token as a block of 16.
+  bool padded = false;
+
+ protected:
+  bool lastLineCut = false;  // the line read last was cut after 255 characters
 };
 
 // What a buffer reads. A read error ends the run with the fatal code of
@@ -58,12 +80,9 @@ enum class InputKind { kSource, kFormatFile, kListFile, kIcodeFile };
 
 class CSourceBuffer : public CTextInBuffer {
  public:
-  // Opens the file (code -2 when it cannot be opened) and loads its first
-  // line.
+  // Reads the file (code -2 when it cannot be opened, the kind's code when
+  // it cannot be read) and loads its first line.
   explicit CSourceBuffer(const char* fileName, InputKind kind = InputKind::kSource);
   char ReadLine() override;
   ~CSourceBuffer() override;
-
- private:
-  FatalCode readErrorCode;
 };

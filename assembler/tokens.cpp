@@ -17,19 +17,41 @@ const KeywordEntry KeywordTable[14] = {
 namespace {
 
 constexpr int kMaxTextLength = 255;     // chText holds 255 characters and the terminator
-constexpr int kMaxKeywordLength = 128;  // a longer word is never a keyword
-// The shortest and the longest text of KeywordTable: a word of another
-// length needs no comparison.
-constexpr size_t kShortestKeyword = 3;
-constexpr size_t kLongestKeyword = 7;
-constexpr int kMaxValueDigits = 20;  // digits beyond these are read but not valued
+constexpr int kMaxValueDigits = 20;
+// A text of up to this many characters is copied as a whole block of them:
+// a padded input has that many bytes readable behind any line.
+constexpr int kShortCopy = 16;  // digits beyond these are read but not valued
 constexpr int32_t kMaxLiteral = 0x0FFFFFFF;
+
+// Constant tables over all 256 byte values, so that the pointer loops
+// classify a character with one load and no range test.
+constexpr unsigned kWordCharacter = 1;
+constexpr unsigned kCapital = 2;
+
+struct ByteTables {
+  // kWordCharacter for the characters of a word (classes 0, 1, 8 and 11),
+  // with kCapital for A to Z
+  unsigned char wordFlags[256];
+  char lower[256];  // A to Z lower-cased, every other byte as it is
+  constexpr ByteTables() : wordFlags(), lower() {
+    for (int c = 0; c < 256; ++c) {
+      lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      const bool isDigit = c >= '0' && c <= '9';
+      const bool isLetter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      const bool inWord = isDigit || isLetter || c == '_';
+      wordFlags[c] = static_cast<unsigned char>((inWord ? kWordCharacter : 0) |
+                                                (c >= 'A' && c <= 'Z' ? kCapital : 0));
+    }
+  }
+};
+constexpr ByteTables kBytes;
+
+inline char LowerCase(char c) { return kBytes.lower[static_cast<unsigned char>(c)]; }
 
 void SetClass(const char* characters, int cls) {
   for (const char* p = characters; *p != '\0'; ++p) CharClass[static_cast<unsigned char>(*p)] = cls;
 }
 
-bool IsDigitClass(int cls) { return cls == ccDigit || cls == ccHexLetter; }
 
 // Characters that may stand right behind a number literal.
 bool IsDelimiter(char c) {
@@ -97,46 +119,67 @@ void CWordToken::Scan(CTextInBuffer* input) {
     input->NextChar();
     return;
   }
-  for (;;) {
-    const char c = *input->cursor;
-    const int cls = ClassOf(c);
-    if (cls != ccLetter && cls != ccDigit && cls != ccHexLetter && cls != ccUnderscore) break;
-    if (length == kMaxTextLength) break;
-    chText[length++] = c;
-    input->NextChar();
+  // Letters, digits, hex letters and '_' never end a line: the word is
+  // found, copied straight from the line, and lower-cased where it holds a
+  // capital letter.
+  const char* const start = input->cursor;
+  const char* p = start;
+  unsigned seen = 0;
+  while (const unsigned flags = kBytes.wordFlags[static_cast<unsigned char>(*p)]) {
+    seen |= flags;
+    ++p;
   }
-  chText[length] = '\0';
-  for (int i = 0; i < length; ++i) {
-    if (chText[i] >= 'A' && chText[i] <= 'Z') chText[i] = static_cast<char>(chText[i] - 'A' + 'a');
-  }
-  LookupKeyword();
+  const int n = p - start < kMaxTextLength ? static_cast<int>(p - start) : kMaxTextLength;
+  if (n <= kShortCopy && input->padded)
+    std::memcpy(chText, start, kShortCopy);  // the bytes behind the word are overwritten below
+  else
+    std::memcpy(chText, start, static_cast<size_t>(n));
+  if (seen & kCapital)
+    for (int i = 0; i < n; ++i) chText[i] = LowerCase(chText[i]);
+  chText[n] = '\0';
+  length = n;
+  input->Skip(n);
+  kind = KeywordKind(chText, static_cast<size_t>(n));
 }
 
-void CWordToken::LookupKeyword() {
-  kind = tkWord;
-  const size_t textLength = std::strlen(chText);
-  if (textLength < 1 || textLength > kMaxKeywordLength) return;
-  if (textLength < kShortestKeyword || textLength > kLongestKeyword) return;
-  for (const KeywordEntry& entry : KeywordTable) {
-    // Most words differ from every keyword in their first character.
-    if (entry.text[0] == chText[0] && std::strcmp(chText, entry.text) == 0) {
-      kind = entry.kind;
-      return;
-    }
+void CWordToken::LookupKeyword() { kind = KeywordKind(chText, std::strlen(chText)); }
+
+// The keyword of that text, or tkWord: the entries are told apart by their
+// length and then compared whole.
+int CWordToken::KeywordKind(const char* text, size_t textLength) {
+  auto is = [text](const char* keyword, size_t n) { return std::memcmp(text, keyword, n) == 0; };
+  switch (textLength) {
+    case 3:
+      if (is("org", 3)) return tkOrg;
+      if (is("end", 3)) return tkEnd;
+      break;
+    case 4:
+      if (is("else", 4)) return tkElse;
+      if (is("file", 4)) return tkFile;
+      break;
+    case 5:
+      if (is("width", 5) || is("const", 5)) return tkWidth;
+      if (is("ifdef", 5)) return tkIfdef;
+      if (is("endif", 5)) return tkEndif;
+      break;
+    case 6:
+      if (is("format", 6)) return tkFormat;
+      if (is("define", 6)) return tkDefine;
+      if (is("filler", 6)) return tkFiller;
+      if (is("ifndef", 6)) return tkIfndef;
+      break;
+    case 7:
+      if (is("default", 7)) return tkDefault;
+      if (is("include", 7)) return tkInclude;
+      break;
+    default:
+      break;
   }
+  return tkWord;
 }
 
 CNumberToken::CNumberToken() : current('\0'), out(chText), digitCount(0) { kind = tkNumber; }
 
-namespace {
-
-// Appends c to a number's text, keeping room for the terminator.
-void AppendTo(CNumberToken& token, char c) {
-  if (token.out < token.chText + kMaxTextLength) *token.out++ = c;
-  ++token.length;
-}
-
-}  // namespace
 
 void CNumberToken::Scan(CTextInBuffer* input) {
   current = *input->cursor;
@@ -146,22 +189,24 @@ void CNumberToken::Scan(CTextInBuffer* input) {
   kind = tkError;
   unsigned working = 0;
 
-  if (current == '0') {
-    const char behind = input->NextChar();
-    if (behind == 'x' || behind == 'X') {
-      current = input->PutBack();
-      ReadHex(input, working);
-    } else if (ClassOf(behind) == ccEndOfLine) {
-      // A lone 0 at the end of a line; its line end stays current.
-      AppendTo(*this, '0');
-      digitCount = 1;
-      current = behind;
-    } else {
-      current = input->PutBack();
-      ReadDecimal(input, working);
-    }
+  // The character behind the first is still in the line: the first is no
+  // line end.
+  const char first = current;
+  const char behind = input->cursor[1];
+  if (first == '0' && (behind == 'x' || behind == 'X')) {
+    ReadHex(input, working);
+  } else if (first == '0' && ClassOf(behind) == ccEndOfLine) {
+    // A lone 0 at the end of a line; its line end stays current.
+    *out++ = '0';
+    length = 1;
+    digitCount = 1;
+    current = input->Skip(1);
   } else {
     ReadDecimal(input, working);
+    // A leading 0 is read by looking at the character behind it and stepping
+    // back, and the step back does not undo the move onto a TAB: a TAB right
+    // behind the 0 ends up one tab stop further on.
+    if (first == '0' && behind == '\t') nColumn += 4;
   }
   *out = '\0';
   // A sign or 0x prefix without a digit behind it, or a literal that runs
@@ -178,44 +223,74 @@ void CNumberToken::Scan(CTextInBuffer* input) {
   kind = tkNumber;
 }
 
-void CNumberToken::ReadHex(CTextInBuffer* input, unsigned& working) {
-  AppendTo(*this, current);  // the '0'
-  current = input->NextChar();
-  AppendTo(*this, current);  // the 'x' or 'X', as typed
-  current = input->NextChar();
-  while (IsDigitClass(ClassOf(current))) {
-    AppendTo(*this, current);
-    ++digitCount;
-    if (digitCount <= kMaxValueDigits) working = working * 16 + DigitValueOf(current);
-    current = input->NextChar();
-  }
+namespace {
+
+// The literal from start to end becomes the token's text (as far as it has
+// room; a line, and so a literal, has at most 255 characters) and its
+// length, and the input moves behind it in one step: none of its
+// characters ends a line.
+void TakeLiteral(CNumberToken& token, CTextInBuffer* input, const char* start, const char* end) {
+  const int count = static_cast<int>(end - start);
+  const int copied = count < kMaxTextLength ? count : kMaxTextLength;
+  if (copied <= kShortCopy && input->padded)
+    std::memcpy(token.chText, start, kShortCopy);  // the bytes behind it are overwritten later
+  else
+    std::memcpy(token.chText, start, static_cast<size_t>(copied));
+  token.out = token.chText + copied;
+  token.length = count;
+  token.current = input->Skip(count);
 }
 
+}  // namespace
+
+// The value of a run of digits (and hex letters) from p on in base 16, or
+// in base 10 when it holds no hex letter, as 32-bit arithmetic gives it;
+// end := the end of the run.
+template <unsigned Base>
+inline unsigned ValueOfDigits(const char* p, const char* end) {
+  unsigned v = 0;
+  for (; p < end; ++p) v = v * Base + static_cast<unsigned>(DigitValueOf(*p));
+  return v;
+}
+
+// 0x or 0X and the digits behind it; only the first 20 digits are valued.
+void CNumberToken::ReadHex(CTextInBuffer* input, unsigned& working) {
+  const char* const start = input->cursor;
+  const char* const digits = start + 2;
+  const char* p = digits;
+  unsigned v = 0;
+  for (int d; (d = DigitValueOf(*p)) >= 0; ++p) v = v * 16 + static_cast<unsigned>(d);
+  const int count = static_cast<int>(p - digits);
+  if (count > kMaxValueDigits) v = ValueOfDigits<16>(digits, digits + kMaxValueDigits);
+  working = v;
+  digitCount = count;
+  TakeLiteral(*this, input, start, p);
+}
+
+// An optional '-' and the digits behind it. A hex letter anywhere among
+// them makes the whole literal hexadecimal, from its first digit on; only
+// the first 20 digits are valued.
 void CNumberToken::ReadDecimal(CTextInBuffer* input, unsigned& working) {
-  bool negative = false;
-  if (current == '-') {
-    AppendTo(*this, current);
-    negative = true;
-    current = input->NextChar();
+  const char* const start = input->cursor;
+  const bool negative = *start == '-';
+  const char* const digits = negative ? start + 1 : start;
+  const char* p = digits;
+  unsigned decimal = 0;
+  unsigned hexadecimal = 0;
+  bool hexLetter = false;
+  for (int d; (d = DigitValueOf(*p)) >= 0; ++p) {
+    decimal = decimal * 10 + static_cast<unsigned>(d);
+    hexadecimal = hexadecimal * 16 + static_cast<unsigned>(d);
+    hexLetter |= d > 9;
   }
-  char* const digits = out;
-  bool hexadecimal = false;
-  while (IsDigitClass(ClassOf(current))) {
-    AppendTo(*this, current);
-    if (!hexadecimal && ClassOf(current) == ccHexLetter) {
-      // A hex letter makes the whole literal hexadecimal: value the digits
-      // read so far again in base 16.
-      hexadecimal = true;
-      working = 0;
-      const int valued = digitCount < kMaxValueDigits ? digitCount : kMaxValueDigits;
-      for (int i = 0; i < valued; ++i) working = working * 16 + DigitValueOf(digits[i]);
-    }
-    ++digitCount;
-    if (digitCount <= kMaxValueDigits)
-      working = working * (hexadecimal ? 16 : 10) + DigitValueOf(current);
-    current = input->NextChar();
-  }
-  if (negative) working = 0u - working;
+  const int count = static_cast<int>(p - digits);
+  unsigned v = hexLetter ? hexadecimal : decimal;
+  if (count > kMaxValueDigits)
+    v = hexLetter ? ValueOfDigits<16>(digits, digits + kMaxValueDigits)
+                  : ValueOfDigits<10>(digits, digits + kMaxValueDigits);
+  working = negative ? 0u - v : v;
+  digitCount = count;
+  TakeLiteral(*this, input, start, p);
 }
 
 CEOLToken::CEOLToken() { kind = tkEndOfLine; }

@@ -2,6 +2,8 @@
 // character classes, token kinds, keywords and the token classes.
 #pragma once
 
+#include <cstddef>
+
 class CTextInBuffer;
 
 // Indexed by character codes 0x00 to 0x7F; filled by every CTextScanner.
@@ -93,6 +95,9 @@ class CWordToken : public CToken {
  public:
   void Scan(CTextInBuffer* input) override;
   void LookupKeyword();
+
+ private:
+  static int KeywordKind(const char* text, size_t textLength);
 };
 
 class CNumberToken : public CToken {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes a large, realistic input of ucforge into a folder.
 
-gen_input.py DIR [INSTRUCTIONS [--sorted-labels]]
+gen_input.py DIR [INSTRUCTIONS] [--sorted-labels] [--constants N [--sorted-constants]]
+             [--wide N]
 
 DIR/isa.meta: a format file of 100 commands (opcode, up to three
 parameters, their defaults and fields filling the 32-bit word) over 48
@@ -10,9 +11,13 @@ fill the ROM from address 0 to 0x7FFE) in one section, with a label in front
 of about every eighth, operands that are registers, numbers, labels and
 expressions of labels and constants joined by '+' and '|', comments and
 blank lines. Label names are words and numbers in no particular order; with
---sorted-labels the same names are defined in sorted order, which makes the
-Goto table (an unbalanced search tree) a chain. DIR/as.s: a source for GNU
-as of the same line count with as many labels and instructions.
+--sorted-labels the same names are defined in sorted order. --constants N
+adds N constants to the format file, in no particular order or, with
+--sorted-constants, in sorted order, and about every fourth immediate
+operand names one of them. --wide N adds a command of N parameters and N
+fields (each parameter with a default), which about every 32nd instruction
+uses with three operands. DIR/as.s: a source for GNU as of the same line
+count with as many labels and instructions.
 """
 import os
 import random
@@ -41,15 +46,37 @@ def commands(rng):
     return result
 
 
-def format_file(cmds):
+def extra_constants(count, sorted_order):
+    """count constant names, shuffled by a generator of their own (so the
+    program is the same in either order) or sorted."""
+    names = ["k%s_%06d" % (NOUNS[i % len(NOUNS)], i) for i in range(count)]
+    defined = sorted(names) if sorted_order else random.Random(34).sample(names, len(names))
+    return names, ["%s %d" % (name, i % 4096) for i, name in enumerate(defined)]
+
+
+def wide_format(count):
+    """One command of count parameters, each a field of width 0 beside the
+    opcode, and a default constant for every parameter."""
+    lines = ["default w%d = %d" % (i, i % 7) for i in range(count)]
+    lines.append("format ! 0xfe wide")
+    lines += ["%% w%d" % i for i in range(count)]
+    lines.append("[8] opcode")
+    lines += ["[0] w%d" % i for i in range(count)]
+    lines += ["[24] mode", "end", ""]
+    return lines
+
+
+def format_file(cmds, constants=(), wide=()):
     lines = ["// isa: 100 commands of a generated instruction set", ""]
     lines += ["%d r%d" % (n, n) for n in range(16)]
     lines += ["c%d %d" % (n, n) for n in range(8)]
     lines += ["p%d %d" % (n, n) for n in range(16)]
     lines += ["base 0x100", "limit 0x0FF0", "flag 0x800", "bank 0xA",
               "mode 3", "page 0x40", "step 1", "zero 0"]
+    lines += list(constants)
     lines += ["", "default dst = r0", "default src = r1", "default imm = 0",
               "default cond = c0", "default port = p3", "default addr = base", ""]
+    lines += list(wide)
     for name, opcode, params in cmds:
         lines.append("format ! 0x%02x %s" % (opcode, name))
         lines += ["% " + p for p in params]
@@ -68,12 +95,12 @@ def label_names(rng, count):
     names = set()
     while len(names) < count:
         names.add("%s_%s_%d" % (rng.choice(VERBS), rng.choice(NOUNS), rng.randrange(1000)))
-    names = list(names)
+    names = sorted(names)  # a set's order changes from run to run
     rng.shuffle(names)
     return names
 
 
-def operand(rng, param, labels):
+def operand(rng, param, labels, constants):
     if param in ("dst", "src"):
         return "r%d" % rng.randrange(16)
     if param == "cond":
@@ -83,12 +110,28 @@ def operand(rng, param, labels):
     if param == "addr":
         target = rng.choice(labels)
         return rng.choice([target, target + " + %d" % rng.randrange(1, 8), "base + 0x%x" % rng.randrange(256)])
+    if constants and rng.randrange(4) == 0:
+        return rng.choice(constants)
     return rng.choice(["0x%03x" % rng.randrange(4096), str(rng.randrange(4096)),
                        "flag | %d" % rng.randrange(16), "limit + step", "page | mode"])
 
 
+def option(args, name, default=None):
+    """The value behind --name in args (removed from them with it)."""
+    if name not in args:
+        return default
+    at = args.index(name)
+    value = int(args[at + 1])
+    del args[at:at + 2]
+    return value
+
+
 def main():
-    args = [a for a in sys.argv[1:] if a != "--sorted-labels"]
+    args = sys.argv[1:]
+    flags = {a for a in args if a in ("--sorted-labels", "--sorted-constants")}
+    args = [a for a in args if a not in flags]
+    constant_count = option(args, "--constants", 0)
+    wide = option(args, "--wide", 0)
     if len(args) not in (1, 2):
         sys.exit(__doc__)
     folder = args[0]
@@ -96,7 +139,8 @@ def main():
     rng = random.Random(12)
     cmds = commands(rng)
     labels = label_names(rng, instructions // 8)
-    defined = sorted(labels) if "--sorted-labels" in sys.argv else labels
+    defined = sorted(labels) if "--sorted-labels" in flags else labels
+    constants, constant_lines = extra_constants(constant_count, "--sorted-constants" in flags)
 
     source = ["// prog: %d instructions over the generated instruction set" % instructions,
               'include "isa"', "", "org 0"]
@@ -111,7 +155,9 @@ def main():
         line = "    " + name
         if params:
             given = params[:rng.randrange(len(params)) + 1]  # the rest take their defaults
-            line += " " + ", ".join(operand(rng, p, labels) for p in given)
+            line += " " + ", ".join(operand(rng, p, labels, constants) for p in given)
+        if wide and n % 32 == 7:
+            line = "    wide %d, %d, %d" % (n % 8, n % 5, n % 3)
         if n % 16 == 5:
             line += "  // step %d" % n
         source.append(line)
@@ -128,7 +174,7 @@ def main():
 
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "isa.meta"), "w") as out:
-        out.write(format_file(cmds))
+        out.write(format_file(cmds, constant_lines, wide_format(wide) if wide else ()))
     with open(os.path.join(folder, "prog.meta"), "w") as out:
         out.write("\n".join(source) + "\n")
     with open(os.path.join(folder, "as.s"), "w") as out:

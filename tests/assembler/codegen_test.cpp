@@ -269,6 +269,44 @@ TEST_F(CodeGenTest, FieldNamesTakeOpcodeThenParameterThenConstant) {
                                       ErrorWith(9, "Unrecognizable input", "nothing")}));
 }
 
+// A command of thousands of parameters and fields: every instruction takes
+// its operands, defaults the rest, and finds the parameter each field names.
+TEST_F(CodeGenTest, ACommandOfManyParametersAndFieldsAssemblesEveryInstruction) {
+  constexpr int kParameters = 3000;
+  std::vector<std::string> names;
+  for (int i = 0; i < kParameters; ++i) names.push_back("p" + std::to_string(i));
+  for (int i = 0; i < kParameters; ++i) Constant(names[i].c_str(), 0x30 + i % 16);
+  NameNode* node = commands.Insert("wide", DataItem::kCommand);
+  DataItem::CommandData& command = node->item.command;
+  command.opcode = 0x5A;
+  command.parameters = new CDataList;
+  for (const std::string& name : names) {
+    DataElement* element = command.parameters->NewElement();
+    element->item.kind = DataItem::kParameter;
+    std::strcpy(element->item.parameter.chName, name.c_str());
+    ++command.parameterCount;
+  }
+  // [8] opcode, [0] p0 ... [0] p2998 (no bits), [8] p2999, [16] p1.
+  command.fields = new CDataList;
+  auto field = [&](int shift, int width, const char* name) {
+    DataElement* element = command.fields->NewElement();
+    element->item.kind = DataItem::kField;
+    element->item.field.shift = shift;
+    element->item.field.width = width;
+    element->item.field.valueKind = DataItem::kName;
+    std::strcpy(element->item.field.chName, name);
+  };
+  field(24, 8, "opcode");
+  for (int i = 0; i + 1 < kParameters; ++i) field(24, 0, names[i].c_str());
+  field(16, 8, names[kParameters - 1].c_str());
+  field(0, 16, "p1");
+  const std::string console =
+      Generate(Icode(0, 1, "wide", {7, 0x1234}) + Icode(1, 2, "wide", {7}));
+  // p2999 defaults to 0x30 + 2999 % 16 = 0x37; p1 to 0x31 on the second line.
+  EXPECT_EQ(Ucode(), Word(0x5A371234) + Word(0x5A370031));
+  EXPECT_EQ(nErrorCount, 0) << console;
+}
+
 TEST_F(CodeGenTest, OperandsOfACommandWithoutParametersAreIgnored) {
   Command("nop", 0x01, {}, {{8, "opcode", 0}});
   const std::string console = Generate(Icode(0, 1, "nop", {5, 6}) + Icode(1, 2, "nop", {0}));

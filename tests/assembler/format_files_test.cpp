@@ -102,7 +102,7 @@ TEST_F(FormatFileTest, ConstantsInBothOrdersAndDefaults) {
   EXPECT_EQ(Constant("SIX"), nullptr);
   EXPECT_EQ(Constant("wide"), nullptr);
   EXPECT_EQ(Constant("konst"), nullptr);
-  EXPECT_EQ(parser_->commands->root, nullptr);
+  EXPECT_EQ(parser_->commands->count, 0u);
 }
 
 struct FlagCase {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -12,19 +16,36 @@ TEST(NameTable, EmptyTableFindsNothing) {
   EXPECT_EQ(table.Lookup("a"), nullptr);
 }
 
-TEST(NameTable, InsertShapesFollowInsertionOrder) {
-  NameTable balanced;
-  for (const char* name : {"b", "a", "c"}) balanced.Insert(name, DataItem::kValue);
-  ASSERT_NE(balanced.root, nullptr);
-  EXPECT_STREQ(balanced.root->name, "b");
-  EXPECT_STREQ(balanced.root->left->name, "a");
-  EXPECT_STREQ(balanced.root->right->name, "c");
-
-  NameTable chain;
-  for (const char* name : {"a", "b", "c"}) chain.Insert(name, DataItem::kValue);
-  EXPECT_EQ(chain.root->left, nullptr);
-  EXPECT_STREQ(chain.root->right->right->name, "c");
-  EXPECT_EQ(chain.root->right->left, nullptr);
+// Names in sorted order, in reverse and shuffled: every one is found, each
+// once, whatever the order in which they arrived.
+TEST(NameTable, EveryNameIsFoundWhateverTheOrderOfInsertion) {
+  constexpr int kNames = 5000;
+  std::vector<std::string> sorted;
+  for (int i = 0; i < kNames; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "n%05d", i);
+    sorted.push_back(name);
+  }
+  std::vector<std::string> reversed(sorted.rbegin(), sorted.rend());
+  std::vector<std::string> shuffled = sorted;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  for (const auto* order : {&sorted, &reversed, &shuffled}) {
+    NameTable table;
+    for (size_t i = 0; i < order->size(); ++i)
+      table.Insert((*order)[i].c_str(), DataItem::kValue)->item.constant.value = static_cast<int>(i);
+    EXPECT_EQ(table.count, static_cast<uint32_t>(kNames));
+    for (size_t i = 0; i < order->size(); ++i) {
+      const NameNode* node = table.Lookup((*order)[i].c_str());
+      ASSERT_NE(node, nullptr) << (*order)[i];
+      EXPECT_STREQ(node->name, (*order)[i].c_str());
+      EXPECT_EQ(node->item.constant.value, static_cast<int>(i));
+      EXPECT_EQ(table.Insert((*order)[i].c_str(), DataItem::kCommand), node);
+    }
+    EXPECT_EQ(table.count, static_cast<uint32_t>(kNames));
+    EXPECT_EQ(table.Lookup("n"), nullptr);
+    EXPECT_EQ(table.Lookup("n000000"), nullptr);
+    EXPECT_EQ(table.Lookup(""), nullptr);
+  }
 }
 
 TEST(NameTable, InsertOfAPresentNameKeepsItsItem) {
@@ -45,17 +66,6 @@ TEST(NameTable, NamesAreCaseSensitiveAndItemsStartZero) {
   EXPECT_STREQ(node->item.field.chName, "");
   EXPECT_EQ(table.Lookup("ABC"), nullptr);
   EXPECT_EQ(table.Lookup("abc"), node);
-}
-
-TEST(NameTable, LongChainIsDestroyedWithoutRecursion) {
-  // The shape that names inserted in sorted order give, built directly.
-  auto* table = new NameTable;
-  NameNode** link = &table->root;
-  for (int i = 0; i < 1000000; ++i) {
-    *link = new NameNode("x", DataItem::kValue);
-    link = &(*link)->right;
-  }
-  delete table;
 }
 
 TEST(CDataList, NewElementHandsOutTheHeadUntilItIsFilled) {
@@ -116,6 +126,34 @@ TEST(CDataList, FindMatchesParametersAndNamedFieldsOnly) {
   EXPECT_EQ(list.Find("p1"), namedField);  // first from the head
   EXPECT_EQ(list.Find("p2"), other);
   EXPECT_EQ(list.Find("p3"), nullptr);
+}
+
+DataElement* AddParameter(CDataList& list, const std::string& name) {
+  DataElement* element = list.NewElement();
+  element->item.kind = DataItem::kParameter;
+  std::snprintf(element->item.parameter.chName, sizeof element->item.parameter.chName, "%s",
+                name.c_str());
+  return element;
+}
+
+// Long lists: the first element of a name wins, and elements filled after
+// an earlier search are found by the next one.
+TEST(CDataList, FindOnALongListKeepsTheFirstOfEachName) {
+  CDataList list;
+  std::vector<DataElement*> first;
+  for (int i = 0; i < 3000; ++i) first.push_back(AddParameter(list, "p" + std::to_string(i)));
+  EXPECT_EQ(list.Find("p2999"), first[2999]);
+  for (int i = 0; i < 3000; i += 7) AddParameter(list, "p" + std::to_string(i));  // repeats
+  DataElement* late = AddParameter(list, "late");
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(list.Find(("p" + std::to_string(i)).c_str()), first[i]);
+  EXPECT_EQ(list.Find("late"), late);
+  EXPECT_EQ(list.Find("p3000"), nullptr);
+  // An element handed out but not yet filled is found once it is.
+  DataElement* pending = list.NewElement();
+  EXPECT_EQ(list.Find("pending"), nullptr);
+  pending->item.kind = DataItem::kParameter;
+  std::strcpy(pending->item.parameter.chName, "pending");
+  EXPECT_EQ(list.Find("pending"), pending);
 }
 
 TEST(NameTable, CommandItemsOwnTheirLists) {

@@ -32,9 +32,9 @@ TEST_F(ParseTest, ConstructionCreatesAnEmptyIntermediateFile) {
   EXPECT_EQ(out, kGotoLine);
   EXPECT_STREQ(chIcodeFileName, "prog.icode");
   EXPECT_EQ(ReadBytes("prog.icode"), "");
-  EXPECT_EQ(parser_->constants->root, nullptr);
-  EXPECT_EQ(parser_->commands->root, nullptr);
-  EXPECT_EQ(parser_->labels->root, nullptr);
+  EXPECT_EQ(parser_->constants->count, 0u);
+  EXPECT_EQ(parser_->commands->count, 0u);
+  EXPECT_EQ(parser_->labels->count, 0u);
 }
 
 TEST_F(ParseTest, IntermediateFileNameEndsAtTheFirstDot) {
@@ -197,6 +197,20 @@ TEST_F(ParseTest, IncludeWithoutQuotesOrName) {
                      "              include \"\"\n" +
                      "*** ERROR :File prog.meta Line    2 Col 12 Invalid statement\n" +
                      "*** ERROR :File prog.meta Line    2 Col 12 Invalid statement\n");
+}
+
+// A list file that the preprocessor did not write is read token by token
+// throughout: a faulty literal behind the address of an instruction line,
+// in a text line that begins with a number, and at the cut of a line of
+// more than 255 characters are all reported.
+TEST_F(ParseTest, EveryTokenOfAHandWrittenListFileIsScanned) {
+  const std::string cut = "0x11 000003 " + std::string(241, 'a') + " -5 ";  // '-' is character 255
+  const std::string out = FirstPass(CodeLine(0x10, 2, "mov 7g ") + TextLine("5 org 7g ") + cut + "\n");
+  size_t invalid = 0;
+  for (size_t at = out.find("Invalid number"); at != std::string::npos;
+       at = out.find("Invalid number", at + 1))
+    ++invalid;
+  EXPECT_EQ(invalid, 3u) << out;
 }
 
 }  // namespace

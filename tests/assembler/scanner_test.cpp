@@ -119,3 +119,34 @@ TEST_F(ScanTest, ErrorColumnPointsBehindTheFaultyLiteral) {
 }
 
 }  // namespace
+
+namespace {
+
+// The column after each token, as the steps of the line input count it: a
+// TAB moves to the next multiple of four, also where a run of blanks, a
+// line comment or the step back behind a leading 0 passes over it.
+TEST_F(ScanTest, ColumnsAfterEachToken) {
+  struct Case {
+    const char* source;
+    std::vector<std::pair<std::string, int>> tokens;
+  };
+  const Case cases[] = {
+      {"ab cd", {{"ab", 2}, {"cd", 5}, {"eol", 5}}},
+      {"a\t\tb", {{"a", 4}, {"b", 10}}},
+      {"ab //c\t\nx", {{"ab", 2}, {"eol", 9}, {"eol", 0}, {"x", 1}}},
+      {" 0x1F\t,", {{"#31", 8}, {"9:,", 10}}},
+      {"0\tb", {{"#0", 8}, {"b", 10}}},  // the step back does not undo the TAB
+      {"10\tb", {{"#10", 4}, {"b", 6}}},
+      {"-7 \t x", {{"#-7", 2}, {"x", 7}}},
+      {"0", {{"#0", 1}, {"eol", 1}}},
+  };
+  for (const Case& c : cases) {
+    Open(c.source);
+    for (const auto& [described, column] : c.tokens) {
+      EXPECT_EQ(Next(), described) << c.source;
+      EXPECT_EQ(nColumn, column) << c.source << " at " << described;
+    }
+  }
+}
+
+}  // namespace

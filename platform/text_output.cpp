@@ -1,0 +1,126 @@
+#include "text_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+// Buffers of outputs that have gone, kept for the next ones: a run opens and
+// closes several outputs one after the other, and fresh memory for each
+// would cost a page fault per page.
+constexpr int kKeptBuffers = 4;
+char* keptBuffers[kKeptBuffers];
+int keptCount = 0;
+
+char* TakeBuffer() {
+  return keptCount > 0 ? keptBuffers[--keptCount] : new char[TextOutput::kBufferSize];
+}
+
+void GiveBack(char* buffer) {
+  if (keptCount < kKeptBuffers)
+    keptBuffers[keptCount++] = buffer;
+  else
+    delete[] buffer;
+}
+
+}  // namespace
+
+TextOutput::TextOutput() : buffer_(TakeBuffer()) {}
+
+TextOutput::~TextOutput() {
+  Close();
+  GiveBack(buffer_);
+}
+
+bool TextOutput::Create(const char* path) {
+  Close();
+  failed_ = false;
+  used_ = 0;
+  fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return fd_ >= 0;
+}
+
+bool TextOutput::CreateUnemptied(const char* path) {
+  Close();
+  failed_ = false;
+  used_ = 0;
+  fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  return fd_ >= 0;
+}
+
+bool TextOutput::Empty() {
+  struct stat status;
+  if (fd_ < 0 || ::fstat(fd_, &status) != 0) return false;
+  if (!S_ISREG(status.st_mode)) return true;
+  return ::ftruncate(fd_, 0) == 0;
+}
+
+bool TextOutput::Close() {
+  if (fd_ < 0) return false;
+  Flush();
+  if (::close(fd_) != 0) failed_ = true;
+  fd_ = -1;
+  return !failed_;
+}
+
+void TextOutput::Flush() {
+  if (fd_ < 0 && used_ != 0) failed_ = true;
+  size_t done = 0;
+  while (done < used_ && !failed_) {
+    const ssize_t n = ::write(fd_, buffer_ + done, used_ - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  used_ = 0;
+}
+
+void TextOutput::Write(const char* text, size_t length) {
+  const char* const end = text + length;
+  while (text < end) {
+    const char* lf = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
+    const char* const run_end = lf != nullptr ? lf : end;
+    while (text < run_end) {
+      if (used_ == kBufferSize) Flush();
+      size_t take = static_cast<size_t>(run_end - text);
+      if (take > kBufferSize - used_) take = kBufferSize - used_;
+      std::memcpy(buffer_ + used_, text, take);
+      used_ += take;
+      text += take;
+    }
+    if (lf != nullptr) {
+      PutLineEnd();
+      ++text;
+    }
+  }
+}
+
+bool TextOutput::WriteRepeated(const char* bytes, size_t length, uint64_t count) {
+  while (count > 0 && !failed_) {
+    const uint64_t fit = (kBufferSize - used_) / length;
+    if (fit == 0) {
+      Flush();
+      continue;
+    }
+    // One copy, then the copies made so far doubled until there are take.
+    const uint64_t take = fit < count ? fit : count;
+    char* const start = buffer_ + used_;
+    const size_t total = static_cast<size_t>(take) * length;
+    std::memcpy(start, bytes, length);
+    for (size_t done = length; done < total; done *= 2)
+      std::memcpy(start + done, start, done < total - done ? done : total - done);
+    used_ += total;
+    count -= take;
+  }
+  return !failed_;
+}
+
+}  // namespace platform

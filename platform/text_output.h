@@ -1,0 +1,82 @@
+// A text file written through one large buffer, one system call per full
+// buffer. Every line end goes to the disk as CR LF: Write turns each '\n'
+// of its text into the pair, and writers that format straight into the
+// buffer end their lines with PutLineEnd.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace platform {
+
+class TextOutput {
+ public:
+  static constexpr size_t kBufferSize = 1 << 16;
+  // The most that one Space call may ask for.
+  static constexpr size_t kMaxSpace = 1 << 12;
+
+  TextOutput();
+  ~TextOutput();
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+
+  // Creates the file, or empties it, for writing only. False when it
+  // cannot be created.
+  bool Create(const char* path);
+  // Opens the file for writing only, creating it when missing but not
+  // emptying it: the caller can tell which file it is (descriptor) before
+  // anything of it is lost, and then calls Empty, which empties a regular
+  // file. False when it cannot be opened, or emptied.
+  bool CreateUnemptied(const char* path);
+  bool Empty();
+  // The open file's descriptor, -1 when none is open.
+  int descriptor() const { return fd_; }
+  bool is_open() const { return fd_ >= 0; }
+  // Writes what the buffer holds and closes the file. False when anything
+  // failed to reach the disk, now or earlier.
+  bool Close();
+  // False once a write has failed.
+  bool good() const { return !failed_; }
+
+  // text[0..length), each '\n' as CR LF.
+  void Write(const char* text, size_t length);
+  void Write(const char* text) { Write(text, std::strlen(text)); }
+  void Put(char c) {
+    if (c == '\n') {
+      PutLineEnd();
+      return;
+    }
+    if (used_ == kBufferSize) Flush();
+    buffer_[used_++] = c;
+  }
+  void PutLineEnd() { Commit(PutLineEnd(Space(2))); }
+
+  // count copies of bytes[0..length) (at most kMaxSpace), taken as they are;
+  // stops early, with false, once a write has failed.
+  bool WriteRepeated(const char* bytes, size_t length, uint64_t count);
+
+  // At least count (at most kMaxSpace) bytes to format into; Commit ends
+  // what was formatted. Nothing in between is translated.
+  char* Space(size_t count) {
+    if (kBufferSize - used_ < count) Flush();
+    return buffer_ + used_;
+  }
+  void Commit(char* end) { used_ = static_cast<size_t>(end - buffer_); }
+  // Stores a line end at out and returns the position behind it.
+  static char* PutLineEnd(char* out) {
+    out[0] = '\r';
+    out[1] = '\n';
+    return out + 2;
+  }
+
+ private:
+  void Flush();
+
+  int fd_ = -1;
+  bool failed_ = false;
+  size_t used_ = 0;
+  char* buffer_;
+};
+
+}  // namespace platform
