@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "builtin_key.h"
+#include "read_options.h"
 #include "romsmith_number_text.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -15,20 +16,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-// Runs read_options on the arguments (the program name is added); the
-// console text goes to *console when given.
-int ReadOptions(std::vector<std::string> args, Settings& settings, std::string* console = nullptr) {
-  args.insert(args.begin(), "romsmith");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  testing::internal::CaptureStdout();
-  const int result = read_options(static_cast<int>(args.size()), argv.data(), settings);
-  const std::string text = testing::internal::GetCapturedStdout();
-  if (console != nullptr) *console = text;
-  return result;
-}
 
 Settings Read(const std::vector<std::string>& args) {
   Settings settings;

@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "options.h"
+#include "read_options.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
 namespace {
 
 Bytes TestKey() { return from_hex(ROMSMITH_TEST_KEY_HEX); }
-
-int ReadOptions(std::vector<std::string> args, Settings& settings, std::string& console) {
-  args.insert(args.begin(), "romsmith");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  testing::internal::CaptureStdout();
-  const int result = read_options(static_cast<int>(args.size()), argv.data(), settings);
-  console = testing::internal::GetCapturedStdout();
-  return result;
-}
 
 TEST(BuiltInKey, IsTheTestKeyAsBytes) {
   ASSERT_NE(builtin_key(), nullptr);
@@ -50,7 +40,7 @@ TEST(BuiltInKey, FillsTheKeyBufferInOptionOrder) {
   for (const auto& c : cases) {
     Settings s;
     std::string console;
-    EXPECT_EQ(ReadOptions(c.args, s, console), kRunImages) << c.args.size();
+    EXPECT_EQ(ReadOptions(c.args, s, &console), kRunImages) << c.args.size();
     EXPECT_EQ(console, "");
     EXPECT_TRUE(s.encryption_flag);
     EXPECT_EQ(s.key_length, c.key_length);
@@ -63,7 +53,7 @@ TEST(BuiltInKey, RefusedPwFileEndsTheRunAfterIt) {
   ScratchDir dir;
   Settings s;
   std::string console;
-  EXPECT_EQ(ReadOptions({"-s", "-k", dir.path("none")}, s, console), 1);
+  EXPECT_EQ(ReadOptions({"-s", "-k", dir.path("none")}, s, &console), 1);
   EXPECT_EQ(console, "cannot open pw file " + dir.path("none") + "\n");
 }
 
