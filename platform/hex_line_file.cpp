@@ -1,10 +1,5 @@
 #include "hex_line_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -35,72 +30,34 @@ static_assert(kByteLineSize == 2 + kLineEndSize, "a byte line is two digits and 
 
 }  // namespace
 
-HexLineFile::~HexLineFile() { close(); }
-
-bool HexLineFile::open_unemptied(const char* path, bool owner_only) {
-  if (fd_ >= 0) return false;
-  fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0666);
-  failed_ = false;
-  used_ = 0;
-  return fd_ >= 0;
-}
-
-bool HexLineFile::empty() {
-  struct stat status;
-  if (fd_ < 0 || used_ != 0 || fstat(fd_, &status) != 0) return false;
-  return !S_ISREG(status.st_mode) || ftruncate(fd_, 0) == 0;
-}
-
-void HexLineFile::flush() {
-  for (size_t done = 0; done < used_ && !failed_;) {
-    const ssize_t n = ::write(fd_, buffer_ + done, used_ - done);
-    if (n > 0)
-      done += static_cast<size_t>(n);
-    else if (n == 0 || errno != EINTR)
-      failed_ = true;
-  }
-  used_ = 0;
-}
-
 void HexLineFile::put_byte_lines(const unsigned char* bytes, size_t count) {
-  if (fd_ < 0) return;
+  if (!out_.is_open()) return;
+  constexpr size_t kLinesAtOnce = TextOutput::kMaxSpace / kByteLineSize;
   while (count > 0) {
-    if (kBufferSize - used_ < kByteLineSize) flush();
-    size_t take = (kBufferSize - used_) / kByteLineSize;
-    if (take > count) take = count;
-    char* out = buffer_ + used_;
+    const size_t take = count < kLinesAtOnce ? count : kLinesAtOnce;
+    char* out = out_.Space(take * kByteLineSize);
 #pragma GCC unroll 4
     for (size_t i = 0; i < take; ++i, out += kByteLineSize)
       std::memcpy(out, kByteLines.line[bytes[i]], kByteLineSize);
-    used_ += take * kByteLineSize;
+    out_.Commit(out);
     bytes += take;
     count -= take;
   }
 }
 
 void HexLineFile::put_word_lines(const unsigned char* bytes, size_t count) {
-  if (fd_ < 0) return;
+  if (!out_.is_open()) return;
+  constexpr size_t kLinesAtOnce = TextOutput::kMaxSpace / kWordLineSize;
   for (size_t words = count / 4; words > 0;) {
-    if (kBufferSize - used_ < kWordLineSize) flush();
-    size_t take = (kBufferSize - used_) / kWordLineSize;
-    if (take > words) take = words;
-    char* out = buffer_ + used_;
+    const size_t take = words < kLinesAtOnce ? words : kLinesAtOnce;
+    char* out = out_.Space(take * kWordLineSize);
     for (size_t i = 0; i < take; ++i, bytes += 4) {
       for (int k = 0; k < 4; ++k, out += 2) std::memcpy(out, kByteLines.line[bytes[k]], 2);
-      std::memcpy(out, kLineEnd, kLineEndSize);
-      out += kLineEndSize;
+      out = TextOutput::PutLineEnd(out);
     }
-    used_ += take * kWordLineSize;
+    out_.Commit(out);
     words -= take;
   }
-}
-
-bool HexLineFile::close() {
-  if (fd_ < 0) return false;
-  flush();
-  if (::close(fd_) != 0) failed_ = true;
-  fd_ = -1;
-  return !failed_;
 }
 
 }  // namespace platform

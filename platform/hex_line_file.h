@@ -7,25 +7,24 @@
 
 #include <cstddef>
 
+#include "text_output.h"
+
 namespace platform {
 
 class HexLineFile {
  public:
-  HexLineFile() = default;
-  ~HexLineFile();
-  HexLineFile(const HexLineFile&) = delete;
-  HexLineFile& operator=(const HexLineFile&) = delete;
-
   // Opens the file for writing, created when missing but not emptied, so
   // that the caller can tell which file it is before anything of it is
   // lost. With owner_only a file that it creates is readable and writable
   // by its owner alone. False when it cannot be opened.
-  bool open_unemptied(const char* path, bool owner_only = false);
-  bool is_open() const { return fd_ >= 0; }
-  int descriptor() const { return fd_; }
+  bool open_unemptied(const char* path, bool owner_only = false) {
+    return out_.CreateUnemptied(path, owner_only);
+  }
+  bool is_open() const { return out_.is_open(); }
+  int descriptor() const { return out_.descriptor(); }
   // Empties a regular file (a device such as /dev/null needs no emptying).
   // False when that fails.
-  bool empty();
+  bool empty() { return out_.Empty(); }
   // One line of two lowercase hexadecimal digits per byte.
   void put_byte_lines(const unsigned char* bytes, size_t count);
   // One line of eight lowercase hexadecimal digits per four bytes, the
@@ -33,16 +32,10 @@ class HexLineFile {
   void put_word_lines(const unsigned char* bytes, size_t count);
   // Writes what is buffered and closes the file. False when any of it
   // failed to reach the file (or there was no file).
-  bool close();
+  bool close() { return out_.Close(); }
 
  private:
-  void flush();
-
-  int fd_ = -1;
-  bool failed_ = false;
-  size_t used_ = 0;
-  static constexpr size_t kBufferSize = 1 << 16;
-  char buffer_[kBufferSize];
+  TextOutput out_;
 };
 
 }  // namespace platform
