@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the programs of the tool chain on large generated inputs and
-# compares them with copying the files they write (and ucforge with GNU as).
+# compares them with copying the files they write (and ucforge with GNU as),
+# then shows the peak memory of ucforge with an instruction at a high address.
 #   bench/run_bench.sh [ROMSMITH [RUNS [UCFORGE]]]
 # ROMSMITH and UCFORGE default to the default build's programs (cmake
 # --preset default).
@@ -14,3 +15,4 @@ trap 'rm -rf "$work"' EXIT
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 python3 "$here/romsmith/bench.py" "$romsmith" "$work/romsmith" "$runs"
 python3 "$here/ucforge/bench.py" "$ucforge" "$work/ucforge" "$runs"
+python3 "$here/ucforge/high_address.py" "$ucforge" "$work/high_address"

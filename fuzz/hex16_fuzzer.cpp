@@ -1,4 +1,4 @@
-// read_hex16_file (pw and IV files, pieces of nine characters) and
+// read_hex16_file (pw and IV files, lines of 1 to 8 digits) and
 // read_test_block (whole lines) on one input file. Each fills a heap block
 // of exactly 16 bytes, so a byte stored behind it is a sanitizer report.
 #include <cstddef>
@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::unique_ptr<unsigned char[]> key(new unsigned char[16]);
   std::memset(key.get(), 0xEE, 16);
-  if (read_hex16_file("pw", key.get()) != 0) invariant_broken("an existing pw file did not open");
+  const Hex16File pw = read_hex16_file("pw", key.get());
+  if (pw.status == Hex16File::kCannotRead) invariant_broken("an existing pw file did not open");
+  if (pw.bytes < 0 || pw.bytes > 16) invariant_broken("a pw file gave more than 16 bytes");
 
   const std::unique_ptr<unsigned char[]> block(new unsigned char[16]());
   read_test_block("pw", block.get());

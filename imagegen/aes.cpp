@@ -3,6 +3,7 @@
 #include "aes.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -116,6 +117,7 @@ void aes_encrypt_block(const AesContext& context, unsigned char* output,
   for (int round = 1; round < rounds; ++round) {
     round_key += 4;
     uint32_t next[4];
+#pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
       next[c] = round_key[c] ^ round_tables[0][state[c] & 0xFF] ^
                 round_tables[1][(state[(c + 1) % 4] >> 8) & 0xFF] ^
@@ -126,6 +128,7 @@ void aes_encrypt_block(const AesContext& context, unsigned char* output,
   }
 
   round_key += 4;
+#pragma GCC unroll 4
   for (int c = 0; c < 4; ++c) {
     const uint32_t column = round_key[c] ^ last_round_tables[0][state[c] & 0xFF] ^
                             last_round_tables[1][(state[(c + 1) % 4] >> 8) & 0xFF] ^
@@ -138,7 +141,15 @@ void aes_encrypt_block(const AesContext& context, unsigned char* output,
 void ofb_crypt(AesContext& context, unsigned char* data, int32_t length) {
   for (int64_t offset = 0; offset < length; offset += 16) {
     aes_encrypt_block(context, context.feedback_register, context.feedback_register);
-    for (int i = 0; i < 16; ++i) data[offset + i] ^= context.feedback_register[i];
+    // Eight bytes at a time: the exclusive-or of bytes is that of the words
+    // whatever their byte order.
+    uint64_t key[2];
+    uint64_t block[2];
+    std::memcpy(key, context.feedback_register, 16);
+    std::memcpy(block, data + offset, 16);
+    block[0] ^= key[0];
+    block[1] ^= key[1];
+    std::memcpy(data + offset, block, 16);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "blocks.h"
 
+#include <initializer_list>
+
 #include "crc16.h"
 #include "romsmith_number_text.h"
 
@@ -33,9 +35,8 @@ int put_end_marker(unsigned char* destination, const unsigned char* range_start,
 }
 
 int append_crc16(unsigned char* buffer, int32_t length) {
-  int crc = 0xFFFF;
   if (length < 0) length = 0;
-  for (int32_t i = 0; i < length; ++i) crc = Crc16Step(crc, buffer[i]);
+  const int crc = Crc16Bytes(0xFFFF, buffer, static_cast<size_t>(length));
   buffer[length] = static_cast<unsigned char>(crc >> 8);
   buffer[length + 1] = static_cast<unsigned char>(crc & 0xFF);
   return crc;
@@ -67,11 +68,33 @@ uint32_t swap_u32(uint32_t value) {
   return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
 }
 
+namespace {
+
+// What strip_line does with each character.
+enum class StripClass : unsigned char { kKeep, kRemove, kEnd };
+
+struct StripTable {
+  StripClass of[256];
+  constexpr StripTable() : of() {
+    for (StripClass& c : of) c = StripClass::kKeep;
+    for (unsigned char c : {' ', '\t', '\r', '\n'}) of[c] = StripClass::kRemove;
+    for (unsigned char c : {'\0', '#'}) of[c] = StripClass::kEnd;
+  }
+};
+
+constexpr StripTable kStripTable;
+
+}  // namespace
+
 char strip_line(char* line) {
   // Same result as removing each blank in place, in one pass.
   char* out = line;
-  for (const char* in = line; *in != '\0' && *in != '#'; ++in) {
-    if (*in != ' ' && *in != '\t' && *in != '\r' && *in != '\n') *out++ = *in;
+  for (const char* in = line;; ++in) {
+    const StripClass c = kStripTable.of[static_cast<unsigned char>(*in)];
+    if (c == StripClass::kKeep)
+      *out++ = *in;
+    else if (c == StripClass::kEnd)
+      break;
   }
   *out = '\0';
   return line[0];

@@ -4,17 +4,17 @@
 #include <cstring>
 
 #include "blocks.h"
+#include "hex_line_file.h"
 #include "image_run_files.h"
 #include "memory_variables.h"
 #include "rom_block.h"
-#include "romsmith_number_text.h"
-#include "text_file.h"
 #include "zcode.h"
 
 namespace {
 
 constexpr int32_t kCrcEscapeAddress = 0x1235;
 constexpr int kCrcEscapeValue = 0x55AA;
+constexpr int64_t kLargestXipOffset = 0xFFFFFF;  // the image's XIP offset block has 3 bytes
 
 // 00 02 or 00 00 03; the image CRC-16 covers everything behind it.
 int image_header_length(ImageKind kind) { return kind == kFlashImage ? 3 : 2; }
@@ -68,8 +68,9 @@ int64_t put_otp_crc(int64_t n) {
   return n + 2;
 }
 
-void write_output(const char* path, const unsigned char* bytes, int64_t count) {
-  if (!write_byte_lines(path, bytes, count)) refuse_run("cannot write file %s", path);
+void write_output(const char* path, const unsigned char* bytes, int64_t count,
+                  bool owner_only = false) {
+  if (!write_byte_lines(path, bytes, count, owner_only)) refuse_run("cannot write file %s", path);
   note_output_written(path);
 }
 
@@ -143,8 +144,9 @@ void store_otp_key(const Settings& settings) {
 }
 
 void write_otp_file(const Settings& settings, const ImageRun& run) {
-  write_output("otp.dat", otp_buffer,
-               settings.encryption_flag ? settings.otp_size : run.otp_length);
+  // With the encryption flag otp.dat holds the key.
+  write_output("otp.dat", otp_buffer, settings.encryption_flag ? settings.otp_size : run.otp_length,
+               settings.encryption_flag);
 }
 
 void finish_image(const Settings& settings, ImageRun& run) {
@@ -159,6 +161,8 @@ void finish_image(const Settings& settings, ImageRun& run) {
     if (settings.bank_mode != 0)
       cursor = build_zcode_banks(cursor, settings.bank_mode, settings.checksum_flag);
     const int64_t x = image_offset(cursor) + 4;
+    if (x > kLargestXipOffset)
+      refuse_run("xip offset %llx does not fit 24 bits", static_cast<unsigned long long>(x));
     std::printf("xip offset %llx, ", static_cast<unsigned long long>(x));
     put_u16_le(xip_block + 6, static_cast<uint32_t>(x));
     xip_block[8] = static_cast<unsigned char>((x >> 16) & 0xFF);
@@ -193,21 +197,12 @@ void write_image_file(const Settings& settings, const ImageRun& run) {
   write_output(settings.image_file_name, image_buffer, static_cast<int64_t>(run.image_length) + 2);
 }
 
-bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count) {
-  platform::TextFile out;
-  if (!open_output(out, path)) return false;
-  char chunk[3 * 4096];
-  for (int64_t done = 0; done < count && out;) {
-    int used = 0;
-    for (; used < static_cast<int>(sizeof chunk) && done < count; ++done) {
-      chunk[used++] = kHexDigits[bytes[done] >> 4];
-      chunk[used++] = kHexDigits[bytes[done] & 0xF];
-      chunk[used++] = '\n';
-    }
-    out.write(chunk, used);
-  }
-  out.close();
-  if (!out) {
+bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count,
+                      bool owner_only) {
+  platform::HexLineFile out;
+  if (!open_output(out, path, owner_only)) return false;
+  out.put_byte_lines(bytes, count > 0 ? static_cast<size_t>(count) : 0);
+  if (!out.close()) {
     std::remove(path);  // never leave a file that looks complete
     return false;
   }

@@ -50,6 +50,8 @@ void finish_image(const Settings& settings, ImageRun& run);
 void print_image_summary(const Settings& settings, const ImageRun& run);
 void write_image_file(const Settings& settings, const ImageRun& run);
 
-// Writes count bytes as lines of two lowercase hexadecimal digits. False
-// when the file could not be created or completely written.
-bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count);
+// Writes count bytes as lines of two lowercase hexadecimal digits; with
+// owner_only, into a file that only its owner may read (mode 0600) before its
+// first byte. False when the file could not be created or completely written.
+bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count,
+                      bool owner_only = false);

@@ -17,6 +17,36 @@ void refuse_same_file(const char* output, const char* input) {
   refuse_run("%s is the same file as %s, exit.", output, input);
 }
 
+void note_input_at(int descriptor, const char* path) {
+  const char* output = run_files.AddInput(path, platform::IdentityOf(descriptor));
+  if (output != nullptr) refuse_same_file(output, path);
+}
+
+// A device such as /dev/null keeps its mode: it holds nothing of the file.
+bool restrict_to_owner(int descriptor) {
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) return false;
+  return !S_ISREG(status.st_mode) || fchmod(descriptor, S_IRUSR | S_IWUSR) == 0;
+}
+
+// Either kind of output file: opened without emptying it, checked, emptied.
+template <typename OutputFile>
+bool open_checked_output(OutputFile& file, const char* path, bool owner_only) {
+  // Taken before the output is opened: a later input that is missing until
+  // a link at the output's name creates it holds nothing to lose, and is
+  // refused when it is opened.
+  platform::FileIdentity later[kMaxLaterInputs];
+  for (int i = 0; i < later_count; ++i) later[i] = platform::IdentityOfName(later_inputs[i]);
+  file.open_unemptied(path, owner_only);
+  if (!file.is_open()) return false;
+  const platform::FileIdentity identity = platform::IdentityOf(file.descriptor());
+  for (int i = 0; i < later_count; ++i)
+    if (later[i].SameFileAs(identity)) refuse_same_file(path, later_inputs[i]);
+  if (const char* input = run_files.AddOutput(path, identity, false)) refuse_same_file(path, input);
+  if (owner_only && !restrict_to_owner(file.descriptor())) return false;
+  return file.empty();
+}
+
 }  // namespace
 
 void expect_later_inputs(const Settings& settings) {
@@ -31,23 +61,19 @@ void expect_later_inputs(const Settings& settings) {
 }
 
 void note_input(const platform::TextFile& file, const char* path) {
-  const char* output = run_files.AddInput(path, platform::IdentityOf(file.descriptor()));
-  if (output != nullptr) refuse_same_file(output, path);
+  note_input_at(file.descriptor(), path);
 }
 
-bool open_output(platform::TextFile& file, const char* path) {
-  // Taken before the output is opened: a later input that is missing until
-  // a link at the output's name creates it holds nothing to lose, and is
-  // refused when it is opened.
-  platform::FileIdentity later[kMaxLaterInputs];
-  for (int i = 0; i < later_count; ++i) later[i] = platform::IdentityOfName(later_inputs[i]);
-  file.open_unemptied(path);
-  if (!file.is_open()) return false;
-  const platform::FileIdentity identity = platform::IdentityOf(file.descriptor());
-  for (int i = 0; i < later_count; ++i)
-    if (later[i].SameFileAs(identity)) refuse_same_file(path, later_inputs[i]);
-  if (const char* input = run_files.AddOutput(path, identity, false)) refuse_same_file(path, input);
-  return file.empty();
+void note_input(const platform::TextPieceReader& file, const char* path) {
+  note_input_at(file.descriptor(), path);
+}
+
+bool open_output(platform::TextFile& file, const char* path, bool owner_only) {
+  return open_checked_output(file, path, owner_only);
+}
+
+bool open_output(platform::HexLineFile& file, const char* path, bool owner_only) {
+  return open_checked_output(file, path, owner_only);
 }
 
 void forget_run_files() {

@@ -5,8 +5,10 @@
 // A clash refuses the run: "<output> is the same file as <input>, exit."
 #pragma once
 
+#include "hex_line_file.h"
 #include "options.h"
 #include "text_file.h"
+#include "text_pieces.h"
 
 // The inputs that the settings make the run read after its first output:
 // out.rom (zcode banks or a flash image), and with zcode banks program.lis,
@@ -15,10 +17,14 @@ void expect_later_inputs(const Settings& settings);
 
 // An input just opened under path; refuses the run when it is an output.
 void note_input(const platform::TextFile& file, const char* path);
+void note_input(const platform::TextPieceReader& file, const char* path);
 
 // Opens path for writing and empties it; refuses the run when it is an
-// input. False when it cannot be opened or emptied.
-bool open_output(platform::TextFile& file, const char* path);
+// input. With owner_only, a regular file is readable and writable by its
+// owner alone before it is emptied (a new one from the start). False when it
+// cannot be opened, restricted or emptied.
+bool open_output(platform::TextFile& file, const char* path, bool owner_only = false);
+bool open_output(platform::HexLineFile& file, const char* path, bool owner_only = false);
 
 // Forgets the files noted so far, for a harness that runs many runs.
 void forget_run_files();

@@ -1,19 +1,22 @@
-// The memory variable table: fixed slots filled from two files of fixed
-// columns, searched from the first slot on.
+// The memory variable table: slots filled from two files of fixed columns,
+// searched from the first slot on.
 #include "memory_variables.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "image_buffers.h"
 #include "image_run_files.h"
 #include "romsmith_number_text.h"
-#include "text_file.h"
+#include "scan_hex.h"
+#include "text_pieces.h"
 
 namespace {
 
 constexpr int kMaxMemoryVariables = 10000;
-constexpr int kNameSlotSize = 80;  // a name of at most 79 characters and its end
-constexpr int kLinePieceSize = 100;
+constexpr int kNameSlotSize = 80;     // a name of at most 79 characters and its end
+constexpr int kLinePieceLength = 99;  // a longer line reads as several
 
 // Columns of a line: 0-1 unread, 2-5 the value in hexadecimal, 6 unread,
 // the name from 7 on.
@@ -21,68 +24,112 @@ constexpr int kValueColumn = 2;
 constexpr int kValueWidth = 4;
 constexpr int kNameColumn = 7;
 
-char variable_names[kMaxMemoryVariables][kNameSlotSize];
+// The names of the slots one behind the other, each ended by its NUL, so
+// that the memory in use follows the names actually read (room for every
+// slot's longest name all the same).
+char name_pool[kMaxMemoryVariables * kNameSlotSize];
+size_t name_pool_used = 0;
+uint32_t name_offsets[kMaxMemoryVariables];
 int32_t variable_values[kMaxMemoryVariables];
 int variable_count = 0;
 
+const char* slot_name(int slot) { return name_pool + name_offsets[slot]; }
+
 // A hash index of the names, so that a sched.rom naming every variable
 // costs time in proportion to its lines. It keeps the first slot of each
-// name: the answer of a search from slot 0 on.
+// name: the answer of a search from slot 0 on. Each place keeps the high
+// half of the name's hash as well, so that a search compares names only on
+// an equal hash; four bytes a place keep the index small in the cache.
 constexpr uint32_t kIndexSize = 16384;  // a power of two, well above the table size
-int32_t name_index[kIndexSize];         // slot + 1; 0 marks a free place
+static_assert(kMaxMemoryVariables < 65536, "a slot number fits 16 bits");
+struct IndexPlace {
+  uint16_t slot;  // slot + 1; 0 marks a free place
+  uint16_t tag;   // high half of the hash of the name in the slot
+};
+IndexPlace name_index[kIndexSize];
 
+// Eight bytes of the name at a time, each mixed in by a multiply (a byte at
+// a time, a hash costs more than the rest of a lookup); the last few are
+// shifted in one by one, since a copy of them into a chunk would make its
+// load wait for the copy.
 uint32_t name_hash(const char* name) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (const char* p = name; *p != '\0'; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
-  return h;
+  const size_t length = std::strlen(name);
+  uint64_t h = length;
+  const auto mix = [&h](uint64_t chunk) {
+    h = (h ^ chunk) * 0x9E3779B97F4A7C15u;
+    h ^= h >> 29;
+  };
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, name + i, 8);
+    mix(chunk);
+  }
+  if (i < length) {
+    uint64_t rest = 0;
+    for (; i < length; ++i) rest = (rest << 8) | static_cast<unsigned char>(name[i]);
+    mix(rest);
+  }
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-// The place of the name in the index: its entry, or the free place where it belongs.
-uint32_t index_place(const char* name) {
-  uint32_t place = name_hash(name) & (kIndexSize - 1);
-  while (name_index[place] != 0 && std::strcmp(variable_names[name_index[place] - 1], name) != 0)
-    place = (place + 1) & (kIndexSize - 1);
-  return place;
+// The place of the name in the index: its entry, or the free place where
+// it belongs, which then receives the name's tag.
+IndexPlace& index_place(const char* name) {
+  const uint32_t hash = name_hash(name);
+  const auto tag = static_cast<uint16_t>(hash >> 16);
+  for (uint32_t place = hash & (kIndexSize - 1);; place = (place + 1) & (kIndexSize - 1)) {
+    IndexPlace& p = name_index[place];
+    if (p.slot == 0) {
+      p.tag = tag;
+      return p;
+    }
+    if (p.tag == tag && std::strcmp(slot_name(p.slot - 1), name) == 0) return p;
+  }
 }
 
 // One line makes one entry. A line too short to reach the name column
-// gives an empty name and the value 0.
-void add_variable(const char* line, const char* name_ends, const char* path) {
+// (counted up to its first NUL) gives an empty name and the value 0.
+void add_variable(const char* line, int length_read, const char* name_ends, const char* path) {
   if (variable_count == kMaxMemoryVariables)
     refuse_run("more than %d memory variables in %s, exit.", kMaxMemoryVariables, path);
-  char* name = variable_names[variable_count];
-  std::memset(name, 0, kNameSlotSize);
+  char* name = name_pool + name_pool_used;
+  size_t length = 0;
   int32_t value = 0;
-  if (std::strlen(line) >= static_cast<size_t>(kNameColumn)) {
+  if (length_read >= kNameColumn && std::memchr(line, '\0', kNameColumn) == nullptr) {
     char digits[kValueWidth + 1] = {};
     std::memcpy(digits, line + kValueColumn, kValueWidth);
-    value = static_cast<int32_t>(parse_unsigned(digits, 16));
-    const size_t length = std::strcspn(line + kNameColumn, name_ends);
+    value = static_cast<int32_t>(parse_hex(digits));
+    length = std::strcspn(line + kNameColumn, name_ends);
     if (length >= static_cast<size_t>(kNameSlotSize))
       refuse_run("memory variable name longer than %d characters in %s, exit.", kNameSlotSize - 1,
                  path);
     std::memcpy(name, line + kNameColumn, length);
   }
+  name[length] = '\0';
+  name_offsets[variable_count] = static_cast<uint32_t>(name_pool_used);
+  name_pool_used += length + 1;
   variable_values[variable_count] = value;
-  const uint32_t place = index_place(name);
-  if (name_index[place] == 0) name_index[place] = variable_count + 1;
+  IndexPlace& place = index_place(name);
+  if (place.slot == 0) place.slot = static_cast<uint16_t>(variable_count + 1);
   ++variable_count;
 }
 
 void add_variables_from(const char* path, const char* name_ends) {
-  platform::TextFile file(path, std::ios::in);
+  platform::TextPieceReader file(path);
   if (!file.is_open()) return;
   note_input(file, path);
-  char line[kLinePieceSize];
-  while (platform::read_piece(file, line, kLinePieceSize)) add_variable(line, name_ends, path);
+  int length = 0;
+  while (const char* line = file.next(kLinePieceLength, &length))
+    add_variable(line, length, name_ends, path);
   if (file.read_failed()) refuse_run("cannot read file %s", path);
-  file.close();
 }
 
 }  // namespace
 
 void load_memory_variables() {
   variable_count = 0;
+  name_pool_used = 0;
   std::memset(name_index, 0, sizeof name_index);
   // A blank is part of a name in memmap.format, but ends it in memblocks.format.
   add_variables_from("memmap.format", "/\r\n");
@@ -95,7 +142,7 @@ int32_t find_memory_variable(char* name) {
     offset = parse_unsigned(plus + 1, 10);
     *plus = '\0';
   }
-  const int32_t entry = name_index[index_place(name)];
+  const int32_t entry = index_place(name).slot;
   if (entry == 0) return -1;
   return static_cast<int32_t>(static_cast<uint32_t>(variable_values[entry - 1]) + offset);
 }

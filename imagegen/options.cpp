@@ -5,6 +5,7 @@
 
 #include "aes.h"
 #include "blocks.h"
+#include "builtin_key.h"
 #include "image_run_files.h"
 #include "romsmith_number_text.h"
 #include "text_file.h"
@@ -13,16 +14,13 @@ namespace {
 
 constexpr int kExitUsage = 0;
 constexpr int kExitSelfTest = 1;
+constexpr int kExitRefused = 1;
 constexpr int kExitBadOption = 2;
 
-void decode_built_in(const char* hex_digits, unsigned char bytes[16]) {
-  for (int i = 0; i < 16; ++i) bytes[i] = static_cast<unsigned char>(hex_byte(hex_digits + 2 * i));
-}
-
-// One piece of a pw, IV or test block file into bytes. A piece of two
-// characters and its line end is a number; any other piece is read as
-// pairs of digits up to its line end.
-void read_hex_piece(const char* piece, unsigned char bytes[16], int& count, bool stop_at_16) {
+// One piece of a test block file into bytes. A piece of two characters and
+// its line end is a number; any other piece is read as pairs of digits up to
+// its line end.
+void read_test_piece(const char* piece, unsigned char bytes[16], int& count) {
   if (piece[0] != '\0' && piece[1] != '\0' && (piece[2] == '\r' || piece[2] == '\n')) {
     if (count < 16) bytes[count] = static_cast<unsigned char>(parse_unsigned(piece, 16));
     ++count;
@@ -31,22 +29,31 @@ void read_hex_piece(const char* piece, unsigned char bytes[16], int& count, bool
   for (int i = 0; piece[i] != '\0' && piece[i] != '\r' && piece[i] != '\n'; i += 2) {
     if (count < 16) bytes[count] = static_cast<unsigned char>(hex_byte(piece + i));
     ++count;
-    if (stop_at_16 && count >= 16) return;
     if (piece[i + 1] == '\0') return;  // a single digit paired with the end
   }
 }
 
-// Returns 1 when the file cannot be opened. piece_size counts the NUL.
-int read_hex_file(const char* path, unsigned char bytes[16], int piece_size, bool stop_at_16) {
-  platform::TextFile in(path, std::ios::in);
-  if (!in.is_open()) return 1;
-  note_input(in, path);
-  char piece[1024];
-  int count = 0;
-  while (count < 16 && platform::read_piece(in, piece, piece_size))
-    read_hex_piece(piece, bytes, count, stop_at_16);
-  in.close();
-  return 0;
+// A line of a pw or IV file, its line end aside: 1 to 8 hexadecimal digits,
+// or empty.
+bool is_hex16_line(const char* text, std::streamsize length) {
+  if (length > 8) return false;
+  for (std::streamsize i = 0; i < length; ++i)
+    if (hex_digit_value(text[i]) == kNoHexDigit) return false;
+  return true;
+}
+
+// A pw or IV file that cannot be read or holds a line that is no number:
+// one line on standard output, and true.
+bool refuse_unreadable(const char* kind, const char* path, const Hex16File& file) {
+  if (file.status == Hex16File::kCannotRead) {
+    std::printf("cannot open %s file %s\n", kind, path);
+    return true;
+  }
+  if (file.status == Hex16File::kBadLine) {
+    std::printf("%s file %s line %d: not 1 to 8 hexadecimal digits\n", kind, path, file.line);
+    return true;
+  }
+  return false;
 }
 
 bool is_power_of_two(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
@@ -82,12 +89,48 @@ void print_usage() {
       "insert one line 'eepdata' before mem_xxx: to put data into eeprom\n");
 }
 
-int read_hex16_file(const char* path, unsigned char buffer[16]) {
-  return read_hex_file(path, buffer, 10, true);
+Hex16File read_hex16_file(const char* path, unsigned char buffer[16]) {
+  Hex16File result;
+  platform::TextFile in(path, std::ios::in);
+  if (!in.is_open()) {
+    result.status = Hex16File::kCannotRead;
+    return result;
+  }
+  note_input(in, path);
+  // Room for eight digits and one character more: a line that fills it
+  // without its line end is too long, whatever follows.
+  char line[10];
+  while (result.bytes < 16) {
+    in.getline(line, sizeof line);
+    std::streamsize length = in.gcount();
+    if (length == 0 && in.eof()) break;
+    ++result.line;
+    const bool too_long = in.fail() && !in.eof();
+    if (!too_long && !in.eof()) --length;  // the '\n' that getline took
+    if (too_long || !is_hex16_line(line, length)) {
+      result.status = Hex16File::kBadLine;
+      break;
+    }
+    // The line is checked whole; its bytes from the 17th on are dropped.
+    for (std::streamsize i = 0; i < length && result.bytes < 16; i += 2) {
+      const int low = i + 1 < length ? hex_digit(line[i + 1]) : 0;
+      buffer[result.bytes++] = static_cast<unsigned char>((hex_digit(line[i]) << 4) | low);
+    }
+  }
+  if (in.read_failed()) result.status = Hex16File::kCannotRead;
+  in.close();
+  return result;
 }
 
 void read_test_block(const char* path, unsigned char block[16]) {
-  read_hex_file(path, block, 1024, false);
+  platform::TextFile in(path, std::ios::in);
+  if (!in.is_open()) return;
+  note_input(in, path);
+  char piece[1024];
+  int count = 0;
+  while (count < 16 && platform::read_piece(in, piece, sizeof piece))
+    read_test_piece(piece, block, count);
+  in.close();
 }
 
 int read_options(int argc, char* argv[], Settings& settings) {
@@ -115,22 +158,38 @@ int read_options(int argc, char* argv[], Settings& settings) {
       case 'n':
         settings.no_c51_code_flag = true;
         break;
-      case 'k':
+      case 'k': {
         read_key_length(argument, settings);
-        if (read_hex16_file(value, settings.key_buffer) != 0)
-          std::printf("cannot open pw file %s\n", value);
-        else
-          settings.encryption_flag = true;
-        break;
-      case 's':
-        decode_built_in(ROMSMITH_BUILTIN_KEY_HEX, settings.key_buffer);
+        const Hex16File pw = read_hex16_file(value, settings.key_buffer);
+        if (refuse_unreadable("pw", value, pw)) return kExitRefused;
+        if (pw.bytes < settings.key_length) {
+          std::printf("pw file %s gives %d bytes, the key needs %d\n", value, pw.bytes,
+                      settings.key_length);
+          return kExitRefused;
+        }
         settings.encryption_flag = true;
         break;
-      case 'i':
-        settings.iv_given = true;
-        if (read_hex16_file(value, settings.iv_buffer) != 0)
-          decode_built_in(ROMSMITH_BUILTIN_IV_HEX, settings.iv_buffer);
+      }
+      case 's': {
+        const unsigned char* key = builtin_key();
+        if (key == nullptr) {
+          std::printf("no built-in key in this build\n");
+          return kExitRefused;
+        }
+        std::memcpy(settings.key_buffer, key, sizeof settings.key_buffer);
+        settings.encryption_flag = true;
         break;
+      }
+      case 'i': {
+        const Hex16File iv = read_hex16_file(value, settings.iv_buffer);
+        if (refuse_unreadable("IV", value, iv)) return kExitRefused;
+        if (iv.bytes < 16) {
+          std::printf("IV file %s gives %d bytes, 16 needed\n", value, iv.bytes);
+          return kExitRefused;
+        }
+        settings.iv_given = true;
+        break;
+      }
       case 'e': {
         // n x 128 must fit the image buffer: n up to 2^20.
         const auto n = static_cast<int32_t>(parse_unsigned(value, 10));

@@ -37,14 +37,30 @@ constexpr int kRunImages = -1;
 
 // Reads the arguments into settings from their defaults. Returns kRunImages,
 // or the exit code of a run that ends while the options are read (-h, -?,
-// a rejected -e, -t, an option whose value is missing).
+// a rejected -e, -t, an option whose value is missing, a pw or IV file that
+// is refused, -s in a build without a built-in key).
 int read_options(int argc, char* argv[], Settings& settings);
 
 void print_usage();
 
-// Reads up to 16 bytes of a pw file or IV file into buffer; the bytes behind
-// the last one read keep their value. 1 when the file cannot be opened.
-int read_hex16_file(const char* path, unsigned char buffer[16]);
+// What read_hex16_file found in a pw file or IV file.
+struct Hex16File {
+  enum Status {
+    kRead,        // bytes: how many the file gave, at most 16
+    kCannotRead,  // the file cannot be opened or read (a directory, say)
+    kBadLine,     // line: the first line that is not 1 to 8 hexadecimal digits
+  };
+  Status status = kRead;
+  int bytes = 0;
+  int line = 0;
+};
+
+// Reads a pw file or IV file into buffer: each line 1 to 8 hexadecimal
+// digits, every two of them one byte (a digit left alone is the high half
+// of its byte); an empty line gives none. Reading stops with the line that
+// gives the 16th byte. The bytes behind the last one read keep their value;
+// bytes of a refused file may have been stored.
+Hex16File read_hex16_file(const char* path, unsigned char buffer[16]);
 
 // Reads the test block of -t; bytes the file does not give stay as they are.
 void read_test_block(const char* path, unsigned char block[16]);

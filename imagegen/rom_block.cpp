@@ -6,13 +6,14 @@
 #include "blocks.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
-#include "romsmith_number_text.h"
-#include "text_file.h"
+#include "scan_hex.h"
+#include "text_pieces.h"
 
 namespace {
 
 constexpr int64_t kMaxBlockLength = 0xFFFF;
-constexpr int64_t kRecordSlot = 34;  // 32 record bytes and their CRC
+constexpr int64_t kRecordSlot = 34;   // 32 record bytes and their CRC
+constexpr int kLinePieceLength = 99;  // a longer line reads as several
 
 // The block's first header byte T inside its buffer, with the room before
 // and behind it; every index of the block is checked against that room.
@@ -48,9 +49,12 @@ class BlockTarget {
   int64_t after_ = 0;
 };
 
-bool is_byte_line(const char* line) {
-  const size_t n = std::strlen(line);
-  return n <= 3 || line[2] == '\r' || line[2] == '\n';
+// A piece of length characters is a byte line when it holds at most three
+// characters before its first NUL, or when its third is a line end.
+bool is_byte_line(const char* line, int length) {
+  if (length <= 3 || line[0] == '\0' || line[1] == '\0' || line[2] == '\0' || line[3] == '\0')
+    return true;
+  return line[2] == '\r' || line[2] == '\n';
 }
 
 // Fills the open record with zeros up to its 32 record bytes and puts the
@@ -70,15 +74,15 @@ int64_t complete_record(const BlockTarget& t, int64_t a, int64_t base) {
 }
 
 // Reads the lines into the block from index 4 on; returns the next free index.
-int64_t read_lines(platform::TextFile& in, const BlockTarget& t, int32_t reader_flags,
+int64_t read_lines(platform::TextPieceReader& in, const BlockTarget& t, int32_t reader_flags,
                    const char* path) {
   const int32_t base = reader_flags >> kRecordBaseShift;
   const bool records = (reader_flags & kRecordCrcs) != 0;
   int64_t a = 4;
-  char line[100];
-  while (platform::read_piece(in, line, sizeof line)) {
-    const uint32_t value = parse_unsigned(line, 16);
-    if (is_byte_line(line)) {
+  int length = 0;
+  while (const char* line = in.next(kLinePieceLength, &length)) {
+    const uint32_t value = parse_hex(line);
+    if (is_byte_line(line, length)) {
       *t.at(a, 1) = static_cast<unsigned char>(value & 0xFF);
       a += 1;
     } else {
@@ -119,12 +123,11 @@ void read_rom_block(const char* path, int32_t reader_flags, unsigned char** otp_
   if (to_otp) BlockTarget(image_cursor, path).at(0, 4);
 
   int64_t length = 0;  // behind the header; 0 for a file that cannot be opened
-  platform::TextFile in(path, std::ios::in);
+  platform::TextPieceReader in(path);
   if (in.is_open()) {
     note_input(in, path);
     const int64_t a = read_lines(in, t, reader_flags, path);
     if (in.read_failed()) refuse_run("cannot read file %s", path);
-    in.close();
     t.at(4, a - 4 + 2);
     append_crc16(t.at(4, a - 4), static_cast<int32_t>(a - 4));
     length = a - 2;

@@ -2,21 +2,6 @@
 
 namespace {
 
-struct HexDigitValues {
-  signed char of[256];
-  constexpr HexDigitValues() : of() {
-    for (signed char& value : of) value = kNoHexDigit;
-    for (int v = 0; v < 16; ++v) {
-      const char digit = kHexDigits[v];
-      of[static_cast<unsigned char>(digit)] = static_cast<signed char>(v);
-      if (digit >= 'a')
-        of[static_cast<unsigned char>(digit - 'a' + 'A')] = static_cast<signed char>(v);
-    }
-  }
-};
-
-constexpr HexDigitValues kHexDigitValues;
-
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Value of c as a digit of the base; kNoHexDigit when it is none.
@@ -26,8 +11,6 @@ int digit_in_base(char c, int base) {
 }
 
 }  // namespace
-
-int hex_digit_value(char c) { return kHexDigitValues.of[static_cast<unsigned char>(c)]; }
 
 uint32_t parse_unsigned(const char* text, int base) {
   while (is_space(*text)) ++text;

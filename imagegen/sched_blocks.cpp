@@ -9,16 +9,16 @@
 #include "image_run_files.h"
 #include "memory_variables.h"
 #include "romsmith_number_text.h"
-#include "text_file.h"
+#include "scan_hex.h"
+#include "text_pieces.h"
 
 namespace {
 
 constexpr int kMaxPendingBytes = 30000;
-constexpr int kSchedLineSize = 10000;
+constexpr int kSchedPieceLength = 9999;  // a longer line reads as several
 constexpr int kDataBlockHeaderSize = 6;
 
 unsigned char pending_data[kMaxPendingBytes];
-char sched_line[kSchedLineSize];
 
 // What one reading of sched.rom keeps between its lines.
 struct SchedState {
@@ -119,7 +119,7 @@ void read_string(SchedState& s, const char* line) {
 }
 
 int32_t label_address(SchedState& s, char* label) {
-  if (!names_memory_variable(label)) return static_cast<int32_t>(parse_unsigned(label, 16));
+  if (!names_memory_variable(label)) return static_cast<int32_t>(parse_hex(label));
   const int32_t address = find_memory_variable(label);  // leaves the bare name
   if (address == -1) refuse_run("cannot find memory variable %s, exit.", label);
   if (std::strcmp(label, "mem_uuid_list") == 0) {
@@ -156,9 +156,9 @@ void read_content(SchedState& s, char* text) {
     unsigned char bytes[2];
     put_u16_le(bytes, static_cast<uint32_t>(value));
     for (const unsigned char byte : bytes) append_pending(s, byte);
-  } else if (std::strncmp(text, "otpdata", 7) == 0) {
+  } else if (text[0] == 'o' && std::strncmp(text, "otpdata", 7) == 0) {
     s.sched_mode = 1;
-  } else if (std::strncmp(text, "eepdata", 7) == 0) {
+  } else if (text[0] == 'e' && std::strncmp(text, "eepdata", 7) == 0) {
     s.sched_mode = 3;
   } else {
     for (const char* p = text; *p != '\0'; p += 2) {
@@ -168,9 +168,17 @@ void read_content(SchedState& s, char* text) {
   }
 }
 
+// Whether the line holds the two characters in a row: strstr's answer, found
+// through the first character alone, which most lines do not hold at all.
+bool holds_pair(const char* line, char first, char second) {
+  for (const char* p = line; (p = std::strchr(p, first)) != nullptr; ++p)
+    if (p[1] == second) return true;
+  return false;
+}
+
 void read_sched_line(SchedState& s, char* line) {
-  if (std::strstr(line, "/*") != nullptr) s.in_comment = true;
-  if (s.in_comment && std::strstr(line, "*/") == nullptr) return;
+  if (holds_pair(line, '/', '*')) s.in_comment = true;
+  if (s.in_comment && !holds_pair(line, '*', '/')) return;
   // A line holding "*/" ends the comment and is read whole, its comment
   // text included.
   s.in_comment = false;
@@ -195,7 +203,7 @@ void read_sched_line(SchedState& s, char* line) {
 void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& otp_cursor,
                        unsigned char*& image_cursor) {
   load_memory_variables();
-  platform::TextFile file(file_name, std::ios::in);
+  platform::TextPieceReader file(file_name);
   if (!file.is_open()) return;
   note_input(file, file_name);
   SchedState s = {};
@@ -204,9 +212,9 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
   s.image_cursor = image_cursor;
   s.image_data_block_start = image_cursor;
   s.block_address = -1;
-  while (platform::read_piece(file, sched_line, kSchedLineSize)) read_sched_line(s, sched_line);
+  int length = 0;
+  while (char* line = file.next(kSchedPieceLength, &length)) read_sched_line(s, line);
   if (file.read_failed()) refuse_run("cannot read file %s", file_name);
-  file.close();
   // The last block skips the reload ptr and uuid list step and keeps the mode.
   if (s.pending_length != 0) write_block(s, s.sched_mode != 0);
   otp_cursor = s.otp_cursor;

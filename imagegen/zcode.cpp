@@ -1,36 +1,72 @@
 #include "zcode.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "blocks.h"
+#include "hex_line_file.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
 #include "romsmith_number_text.h"
-#include "text_file.h"
+#include "scan_hex.h"
+#include "text_pieces.h"
 
 namespace {
 
 constexpr int kTableWords = 10000;
 constexpr uint32_t kConstantHeader = 0x20200040;
-constexpr int kPieceSize = 100;  // one read takes at most 99 characters
+constexpr int kPieceLength = 99;  // a longer line reads as several
 
 uint32_t zcode_word_table[kTableWords];
 
 void clear_table() { std::memset(zcode_word_table, 0, sizeof zcode_word_table); }
 
+// Whether one of the first count characters is a NUL; a short loop, where a
+// library call would cost more than the test.
+bool holds_nul(const char* text, int count) {
+  for (int i = 0; i < count; ++i)
+    if (text[i] == '\0') return true;
+  return false;
+}
+
+// Hexadecimal digits of the address at the start of a listing line, where
+// the scan of "%x" finds them: behind white space, a sign and a 0x prefix.
+int address_digit_count(const char* line) {
+  const auto is_digit = [](char c) { return hex_digit_value(c) != kNoHexDigit; };
+  while (std::isspace(static_cast<unsigned char>(*line)) != 0) ++line;
+  if (*line == '+' || *line == '-') ++line;
+  if (line[0] == '0' && (line[1] == 'x' || line[1] == 'X') && is_digit(line[2])) line += 2;
+  int count = 0;
+  while (is_digit(line[count])) ++count;
+  return count;
+}
+
 // Fills the table from program.lis and returns the highest bank index.
-// Lines that are no banked instruction are skipped; a banked word that
-// would be lost or land outside its bank or the table ends the run.
-int read_program_listing(std::istream& listing, int bank_size) {
+// Lines that are no banked instruction are skipped; an address that does
+// not fit 32 bits, and a banked word that would be lost or land outside its
+// bank or the table, end the run.
+int read_program_listing(platform::TextPieceReader& listing, int bank_size) {
   int max = 0;
-  char line[kPieceSize];
-  while (platform::read_piece(listing, line, kPieceSize)) {
-    if (std::strlen(line) <= 10 || std::strchr(line, ':') != nullptr) continue;
-    unsigned address = 0;
-    unsigned word = 0;
-    if (std::sscanf(line, "%x %08x", &address, &word) != 2) continue;
+  int length = 0;
+  int line_number = 0;
+  bool line_begins = true;
+  while (const char* line = listing.next(kPieceLength, &length)) {
+    if (line_begins) ++line_number;
+    line_begins = length > 0 && line[length - 1] == '\n';
+
+    // Ten characters or fewer before the first NUL, or a ':' anywhere before it.
+    if (length <= 10 || holds_nul(line, 11)) continue;
+    if (std::strchr(line, ':') != nullptr) continue;
+    // The scan "%x %08x": an address, then a word of at most eight digits.
+    const char* p = line;
+    uint32_t address = 0;
+    uint32_t word = 0;
+    if (!scan_hex(p, 0, address) || !scan_hex(p, 8, word)) continue;
+    if (address_digit_count(line) > 8)
+      refuse_run("program.lis: line %d has an address of more than 8 hexadecimal digits",
+                 line_number);
     if (static_cast<int32_t>(address) <= 0x10000) continue;
 
     const int bank = static_cast<int>(address >> 16) - 1;
@@ -49,46 +85,42 @@ int read_program_listing(std::istream& listing, int bank_size) {
 }
 
 // Writes banks max down to 0 at cursor and their lines to zcode.rom.
-unsigned char* write_banks(unsigned char* cursor, std::ostream& rom, int max, int bank_size,
-                           int checksum_flag) {
+unsigned char* write_banks(unsigned char* cursor, platform::HexLineFile& rom, int max,
+                           int bank_size, int checksum_flag) {
   if (!fits_in_buffer(cursor, int64_t{max + 1} * bank_size * 4))
     refuse_run("zcode banks do not fit the image buffer");
+  unsigned char* const first = cursor;
   for (int bank = max; bank >= 0; --bank) {
     const uint32_t* words = zcode_word_table + bank * bank_size;
     if (checksum_flag) {
       uint32_t sum = 0;
       for (int k = 1; k < bank_size; ++k) sum += swap_u32(words[k]);
-      const unsigned char* header = cursor;
       cursor = put_u32_be(cursor, swap_u32(sum));  // least significant byte first
-      platform::print(rom, "%02x%02x%02x%02x\n", header[0], header[1], header[2], header[3]);
     } else {
       cursor = put_u32_be(cursor, kConstantHeader);
-      platform::print(rom, "%08x\n", kConstantHeader);
     }
-    for (int k = 1; k < bank_size; ++k) {
-      cursor = put_u32_be(cursor, words[k]);
-      platform::print(rom, "%08x\n", words[k]);
-    }
+    for (int k = 1; k < bank_size; ++k) cursor = put_u32_be(cursor, words[k]);
   }
+  // Each line of zcode.rom gives a word's four image bytes in image order.
+  rom.put_word_lines(first, static_cast<size_t>(cursor - first));
   return cursor;
 }
 
 // Without program.lis: the words of an earlier zcode.rom, as they stand.
 unsigned char* copy_earlier_banks(unsigned char* cursor) {
-  platform::TextFile rom("zcode.rom", std::ios::in);
+  platform::TextPieceReader rom("zcode.rom");
   if (!rom.is_open()) return cursor;
   note_input(rom, "zcode.rom");
   clear_table();
   int count = 0;
-  char line[kPieceSize];
-  while (platform::read_piece(rom, line, kPieceSize)) {
+  int length = 0;
+  while (const char* line = rom.next(kPieceLength, &length)) {
     if (count == kTableWords)
       refuse_run("zcode.rom: line %d is beyond the %d words of the zcode table", count + 1,
                  kTableWords);
-    zcode_word_table[count++] = parse_unsigned(line, 16);
+    zcode_word_table[count++] = parse_hex(line);
   }
   if (rom.read_failed()) refuse_run("cannot read file %s", "zcode.rom");
-  rom.close();
   if (!fits_in_buffer(cursor, int64_t{count} * 4))
     refuse_run("zcode banks do not fit the image buffer");
   for (int i = 0; i < count; ++i) cursor = put_u32_be(cursor, zcode_word_table[i]);
@@ -99,22 +131,20 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
 
 unsigned char* build_zcode_banks(unsigned char* cursor, int bank_mode, int checksum_flag) {
   const int bank_size = bank_mode == 1 ? 64 : 128;
-  platform::TextFile listing("program.lis", std::ios::in);
+  platform::TextPieceReader listing("program.lis");
   if (!listing.is_open()) return copy_earlier_banks(cursor);
   note_input(listing, "program.lis");
 
   clear_table();
-  platform::TextFile rom;
+  platform::HexLineFile rom;
   if (!open_output(rom, "zcode.rom")) refuse_run("cannot create zcode.rom");
   note_output_written("zcode.rom");
 
   const int max = read_program_listing(listing, bank_size);
   if (listing.read_failed()) refuse_run("cannot read file %s", "program.lis");
-  listing.close();
   std::printf("max=%d\n", max);
 
   cursor = write_banks(cursor, rom, max, bank_size, checksum_flag);
-  rom.close();
-  if (rom.fail()) refuse_run("cannot write zcode.rom");
+  if (!rom.close()) refuse_run("cannot write zcode.rom");
   return cursor;
 }

@@ -34,9 +34,9 @@ TextFileBuf* TextFileBuf::open(const char* path, std::ios::openmode mode) {
   return start(std::fopen(path, how));
 }
 
-TextFileBuf* TextFileBuf::open_unemptied(const char* path) {
+TextFileBuf* TextFileBuf::open_unemptied(const char* path, bool owner_only) {
   if (file_ != nullptr) return nullptr;
-  const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0666);
   if (descriptor < 0) return nullptr;
   // fdopen never empties the file, whatever its mode says.
   std::FILE* file = fdopen(descriptor, "wb");
@@ -191,8 +191,8 @@ void TextFile::open(const char* path, std::ios::openmode mode) {
     clear();
 }
 
-void TextFile::open_unemptied(const char* path) {
-  if (buf_.open_unemptied(path) == nullptr)
+void TextFile::open_unemptied(const char* path, bool owner_only) {
+  if (buf_.open_unemptied(path, owner_only) == nullptr)
     setstate(std::ios::failbit);
   else
     clear();

@@ -27,7 +27,7 @@ class TextFileBuf : public std::streambuf {
   // ("w", created or emptied), in|out ("r+", must exist), out|app ("a").
   TextFileBuf* open(const char* path, std::ios::openmode mode);
   // For writing, created when missing but not emptied (see TextFile).
-  TextFileBuf* open_unemptied(const char* path);
+  TextFileBuf* open_unemptied(const char* path, bool owner_only = false);
   bool empty();
   bool is_open() const { return file_ != nullptr; }
   int descriptor() const;
@@ -71,8 +71,10 @@ class TextFile : public std::iostream {
   void open(const char* path, std::ios::openmode mode);
   // Opens path for writing, creating it when missing, without emptying it:
   // the caller can tell which file it is (descriptor) before anything of it
-  // is lost, and then calls empty(), which empties a regular file.
-  void open_unemptied(const char* path);
+  // is lost, and then calls empty(), which empties a regular file. With
+  // owner_only a file that it creates is readable and writable by its owner
+  // alone from the start.
+  void open_unemptied(const char* path, bool owner_only = false);
   bool empty();
   bool is_open() const { return buf_.is_open(); }
   // The open file's descriptor, -1 when none is open.

@@ -45,11 +45,11 @@ bool TextOutput::Create(const char* path) {
   return fd_ >= 0;
 }
 
-bool TextOutput::CreateUnemptied(const char* path) {
+bool TextOutput::CreateUnemptied(const char* path, bool owner_only) {
   Close();
   failed_ = false;
   used_ = 0;
-  fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0666);
   return fd_ >= 0;
 }
 

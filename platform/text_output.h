@@ -27,8 +27,9 @@ class TextOutput {
   // Opens the file for writing only, creating it when missing but not
   // emptying it: the caller can tell which file it is (descriptor) before
   // anything of it is lost, and then calls Empty, which empties a regular
-  // file. False when it cannot be opened, or emptied.
-  bool CreateUnemptied(const char* path);
+  // file. With owner_only a file that it creates is readable and writable
+  // by its owner alone. False when it cannot be opened, or emptied.
+  bool CreateUnemptied(const char* path, bool owner_only = false);
   bool Empty();
   // The open file's descriptor, -1 when none is open.
   int descriptor() const { return fd_; }

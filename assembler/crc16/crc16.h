@@ -3,4 +3,9 @@
 // exclusive-or; from 0xFFFF the text "123456789" gives 0x29B1.
 #pragma once
 
+#include <cstddef>
+
 int Crc16Step(int crc, int byte);
+
+// Crc16Step over count bytes in order, from crc on.
+int Crc16Bytes(int crc, const unsigned char* bytes, size_t count);

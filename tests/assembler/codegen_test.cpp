@@ -1,11 +1,10 @@
 #include "codegen.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -470,26 +469,16 @@ TEST_F(CodeGenTest, UcodeFileNameIsNotCutAtADot) {
   EXPECT_TRUE(std::ifstream(dir.path("a.b.rom")).good());
 }
 
-long PeakMemoryKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-// 0x10001 records in one pass through a fixed buffer: memory does not grow
-// with the file.
-TEST_F(CodeGenTest, InstructionAt0x10000GivesAFileOf2228258BytesInFlatMemory) {
+// 0x10000 filler records in front of the word.
+TEST_F(CodeGenTest, InstructionAt0x10000GivesAFileOf2228258Bytes) {
   Command("op", 0x07, {"v"}, {{8, "opcode", 0}, {24, "v", 0}});
-  const long before = PeakMemoryKiB();
   Generate(Icode(0x10000, 3, "op", {5}));
-  const long grown = PeakMemoryKiB() - before;
   const std::string ucode = Ucode();
   ASSERT_EQ(ucode.size(), 2228258u);
   std::string fillers;
   for (int record = 0; record < 0x10000; ++record) fillers += Filler('\0');
   EXPECT_TRUE(ucode.compare(0, fillers.size(), fillers) == 0);
   EXPECT_EQ(ucode.substr(fillers.size()), Word(0x07000005));
-  EXPECT_LT(grown, 512) << "KiB";
 }
 
 TEST_F(CodeGenTest, FieldMaskCoversTheLowBits) {
@@ -538,21 +527,22 @@ TEST_F(CodeGenDeathTest, UcodeFileThatCannotBeCreatedIsFatal) {
 }
 
 // On a full device the first failed write ends the pass: it does not go on
-// through the 0x0FFFFFFF filler records in front of the instruction.
+// through the 0x0FFFFFFF filler records in front of the instruction. A pass
+// that went on would reach the line's command and report it as unknown; the
+// time limit of the test (tests/CMakeLists.txt) bounds the long run.
 TEST_F(CodeGenDeathTest, FailedWriteEndsThePassAtOnce) {
-  Command("op", 0x07, {}, {{8, "opcode", 0}});
-  WriteFile(chIcodeFileName, Icode(0x0FFFFFFF, 1, "op"));
+  WriteFile(chIcodeFileName, Icode(0x0FFFFFFF, 1, "unknown"));
   const std::string prog = dir.path("prog");
+  const std::string console = dir.path("console.txt");
   ASSERT_EQ(symlink("/dev/full", (prog + ".rom").c_str()), 0);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EXIT(
       {
+        if (std::freopen(console.c_str(), "w", stdout) == nullptr) std::abort();
         CCodeGen codeGen(prog.c_str(), ".rom");
         codeGen.Generate(&constants, &commands, true);
       },
       ::testing::ExitedWithCode(-6 & 0xFF), "Failed to create intermediate code file\n");
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took.count(), 2.0);
+  EXPECT_EQ(ReadBytes(console), "Decoding  prog.meta , generating the ucode file.......\n");
 }
 
 TEST_F(CodeGenDeathTest, UcodeFileNeverOverwritesAnInputOfTheRun) {

@@ -79,6 +79,8 @@ struct ListCase {
   std::string console;  // standard output behind the progress line
 };
 
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
+
 class ListFileTest : public PreprocessorTest, public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(ListFileTest, WritesTheWholeListFile) {
@@ -395,6 +397,8 @@ struct RefusedCase {
   std::string source;
   std::string console;  // standard output behind the progress line
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
 class RefusedSourceDeathTest : public PreprocessorTest,
                                public ::testing::WithParamInterface<RefusedCase> {};

@@ -1,9 +1,11 @@
 #include "image.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,13 @@ TEST_F(Image, ByteLinesWithCrLf) {
   EXPECT_FALSE(write_byte_lines("no/such/dir/out.dat", bytes, 3));
 }
 
+TEST_F(Image, ByteLinesThatCannotBeWrittenLeaveNoFile) {
+  ASSERT_EQ(symlink("/dev/full", "full.dat"), 0);
+  const std::vector<unsigned char> bytes(100000, 0x5A);
+  EXPECT_FALSE(write_byte_lines("full.dat", bytes.data(), 100000));
+  EXPECT_FALSE(std::filesystem::is_symlink("full.dat"));
+}
+
 TEST_F(ImageDeathTest, OutputThatCannotBeWrittenRemovesTheOthers) {
   settings_.placement_flags = 1;
   put_image_headers(settings_, run_);
@@ -164,6 +173,86 @@ TEST_F(ImageDeathTest, OutputThatCannotBeWrittenRemovesTheOthers) {
   std::filesystem::create_directory("eeprom.dat");
   EXPECT_EXIT(write_image_file(settings_, run_), testing::ExitedWithCode(1), "");
   EXPECT_FALSE(std::filesystem::exists("otp.dat"));
+}
+
+// otp.dat of an encrypted run holds the key: only its owner may read it,
+// whether the run creates it or finds one of an earlier run.
+TEST_F(Image, EncryptedRunsOtpFileIsTheOwnersAlone) {
+  const mode_t old_mask = umask(022);
+  settings_.encryption_flag = true;
+  run_.otp_length = 4;
+  for (const bool earlier_file : {false, true}) {
+    SCOPED_TRACE(earlier_file ? "earlier otp.dat" : "new otp.dat");
+    std::remove("otp.dat");
+    if (earlier_file) {
+      WriteFile("otp.dat", "old content that is longer than the new one\n");
+      ASSERT_EQ(chmod("otp.dat", 0644), 0);
+    }
+    otp_buffer[0] = 0x80;
+    write_otp_file(settings_, run_);
+    struct stat st;
+    ASSERT_EQ(stat("otp.dat", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    const std::string text = ReadBytes("otp.dat");
+    EXPECT_EQ(text.size(), 2048u * 4);
+    EXPECT_EQ(text.substr(0, 8), "80\r\n00\r\n");
+  }
+  // A run without encryption leaves the mode to the file creation mask.
+  std::remove("otp.dat");
+  settings_.encryption_flag = false;
+  write_otp_file(settings_, run_);
+  struct stat st;
+  ASSERT_EQ(stat("otp.dat", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  umask(old_mask);
+}
+
+// The image's XIP offset block holds three bytes: 0xFFFFFF is the largest
+// offset it takes. A prepared image cursor stands for some 16 MiB of blocks.
+TEST_F(Image, XipOffsetOfTwentyFourBits) {
+  settings_.image_kind = kFlashImage;
+  put_image_headers(settings_, run_);
+  run_.image_cursor = image_buffer + 0xFFFFFF - 20;  // XIP offset block, end marker, FF, header
+  run_.image_data_block_start = run_.image_cursor;
+  unsigned char* const xip_block = run_.image_cursor;
+  testing::internal::CaptureStdout();
+  finish_image(settings_, run_);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "xip offset ffffff, ");
+  EXPECT_EQ(Bytes(xip_block + 6, xip_block + 9), (Bytes{0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(run_.image_length, 0xFFFFFF);  // the empty out.rom block ends the image
+}
+
+TEST_F(ImageDeathTest, XipOffsetBeyondTwentyFourBitsIsRefused) {
+  const struct {
+    int bank_mode;
+    ImageKind image_kind;
+    const char* console;
+  } cases[] = {
+      {0, kFlashImage, "^xip offset 1000000 does not fit 24 bits\n$"},
+      // Zcode banks (one of 64 words) count, and the zcode.rom they wrote goes.
+      {1, kEepromImage, "^max=0\nxip offset 1000000 does not fit 24 bits\n$"},
+  };
+  WriteFile("program.lis", "10001 aaaaaaaa nop\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.console);
+    settings_.bank_mode = c.bank_mode;
+    settings_.image_kind = c.image_kind;
+    put_image_headers(settings_, run_);
+    const int64_t banks = c.bank_mode == 0 ? 0 : 64 * 4;
+    run_.image_cursor = image_buffer + 0x1000000 - 20 - banks;
+    run_.image_data_block_start = run_.image_cursor;
+    run_.otp_length = 4;
+    EXPECT_EXIT(
+        {
+          write_otp_file(settings_, run_);
+          std::fflush(stdout);
+          dup2(STDERR_FILENO, STDOUT_FILENO);
+          finish_image(settings_, run_);
+        },
+        testing::ExitedWithCode(1), c.console);
+    EXPECT_FALSE(std::filesystem::exists("otp.dat"));
+    EXPECT_FALSE(std::filesystem::exists("zcode.rom"));
+  }
 }
 
 TEST_F(ImageDeathTest, WorkingDirectoryThatIsGoneIsRefused) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "builtin_key.h"
+#include "read_options.h"
 #include "romsmith_number_text.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -13,20 +16,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-// Runs read_options on the arguments (the program name is added); the
-// console text goes to *console when given.
-int ReadOptions(std::vector<std::string> args, Settings& settings, std::string* console = nullptr) {
-  args.insert(args.begin(), "romsmith");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  testing::internal::CaptureStdout();
-  const int result = read_options(static_cast<int>(args.size()), argv.data(), settings);
-  const std::string text = testing::internal::GetCapturedStdout();
-  if (console != nullptr) *console = text;
-  return result;
-}
 
 Settings Read(const std::vector<std::string>& args) {
   Settings settings;
@@ -156,6 +145,8 @@ TEST(ReadOptions, OptionWithoutItsValueEndsTheRun) {
   }
 }
 
+const Bytes kSixteenBytes = from_hex("00112233445566778899aabbccddeeff");
+
 TEST(ReadOptions, KeyLengthAndPwFile) {
   ScratchDir dir;
   const std::string pw = dir.path("pw.txt");
@@ -169,38 +160,119 @@ TEST(ReadOptions, KeyLengthAndPwFile) {
     const Settings s = Read({c.arg, pw});
     EXPECT_EQ(s.key_length, c.key_length) << c.arg;
     EXPECT_TRUE(s.encryption_flag);
-    EXPECT_EQ(Bytes(s.key_buffer, s.key_buffer + 16),
-              (Bytes{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC,
-                     0xDD, 0xEE, 0xFF}));
+    EXPECT_EQ(Bytes(s.key_buffer, s.key_buffer + 16), kSixteenBytes);
   }
   EXPECT_EQ(Read({"-k8", pw, "-k", pw}).key_length, 8);
 }
 
-TEST(ReadOptions, MissingPwFileKeepsTheEncryptionFlag) {
+// Each -k reads its own file over the bytes of the one before; the key
+// length in force after it decides how many bytes its file must give.
+TEST(ReadOptions, LaterPwFileOverwritesTheFirstBytes) {
   ScratchDir dir;
-  const std::string missing = dir.path("none");
-  Settings s;
-  std::string console;
-  EXPECT_EQ(ReadOptions({"-k8", missing}, s, &console), kRunImages);
-  EXPECT_EQ(console, "cannot open pw file " + missing + "\n");
-  EXPECT_FALSE(s.encryption_flag);
+  WriteFile(dir.path("sixteen"), "00112233\n44556677\n8899aabb\nccddeeff\n");
+  WriteFile(dir.path("eight"), "a0\na1\na2\na3\na4\na5\na6\na7\n");
+  const Settings s = Read({"-k8", dir.path("sixteen"), "-k", dir.path("eight")});
   EXPECT_EQ(s.key_length, 8);
-  EXPECT_TRUE(Read({"-s", "-k", missing}).encryption_flag);
+  EXPECT_EQ(Bytes(s.key_buffer, s.key_buffer + 16),
+            (Bytes{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0x88, 0x99, 0xAA, 0xBB, 0xCC,
+                   0xDD, 0xEE, 0xFF}));
 }
 
-TEST(ReadOptions, IvFileOrBuiltInIv) {
+TEST(ReadOptions, IvFile) {
   ScratchDir dir;
-  // Four lines of eight digits: each line is one piece, its pairs the bytes.
-  WriteFile(dir.path("iv.txt"), "01020304\n05060708\n090a0b0c\n0d0e0f10\n");
-  const Settings from_file = Read({"-i", dir.path("iv.txt")});
-  EXPECT_TRUE(from_file.iv_given);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(from_file.iv_buffer[i], i + 1) << "byte " << i;
+  // Four lines of eight digits and sixteen lines of two give the same bytes.
+  WriteFile(dir.path("iv8"), "01020304\n05060708\n090a0b0c\n0d0e0f10\n");
+  WriteFile(dir.path("iv2"),
+            "01\r\n02\r\n03\r\n04\r\n05\r\n06\r\n07\r\n08\r\n09\r\n0A\r\n0b\r\n0c\r\n0d\r\n0e\r\n"
+            "0f\r\n10\r\n");
+  for (const char* name : {"iv8", "iv2"}) {
+    const Settings s = Read({"-i", dir.path(name)});
+    EXPECT_TRUE(s.iv_given) << name;
+    EXPECT_FALSE(s.encryption_flag);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(s.iv_buffer[i], i + 1) << name << " byte " << i;
+  }
+}
+
+// A pw or IV file that is not what it must be ends the run with exit code 1
+// while the options are read, whether or not the run would encrypt.
+TEST(ReadOptions, RefusedPwAndIvFiles) {
+  ScratchDir dir;
+  const std::string missing = dir.path("none");
+  const std::string folder = dir.path("folder");
+  std::filesystem::create_directory(folder);
+  const std::string sixteen = dir.path("sixteen");
+  WriteFile(sixteen, "00112233\n44556677\n8899aabb\nccddeeff\n");
+  const std::string eight = dir.path("eight");
+  WriteFile(eight, "00112233\r\n44556677\r\n");
+  const std::string empty = dir.path("empty");
+  WriteFile(empty, "");
+  const std::string bad = dir.path("bad");
+  WriteFile(bad, "0011\n\n0x12\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string console;
+    int exit_code = 1;
+  } cases[] = {
+      {{"-k", missing}, "cannot open pw file " + missing + "\n"},
+      {{"-k8", folder}, "cannot open pw file " + folder + "\n"},
+      {{"-i", missing}, "cannot open IV file " + missing + "\n"},
+      {{"-i", folder}, "cannot open IV file " + folder + "\n"},
+      {{"-k", sixteen, "-k", missing}, "cannot open pw file " + missing + "\n"},
+      {{"-k", bad}, "pw file " + bad + " line 3: not 1 to 8 hexadecimal digits\n"},
+      {{"-i", bad}, "IV file " + bad + " line 3: not 1 to 8 hexadecimal digits\n"},
+      {{"-k", eight}, "pw file " + eight + " gives 8 bytes, the key needs 16\n"},
+      {{"-k9", eight}, "pw file " + eight + " gives 8 bytes, the key needs 9\n"},
+      {{"-k8", eight, "-k12", eight}, "pw file " + eight + " gives 8 bytes, the key needs 12\n"},
+      {{"-k", empty}, "pw file " + empty + " gives 0 bytes, the key needs 16\n"},
+      {{"-i", eight}, "IV file " + eight + " gives 8 bytes, 16 needed\n"},
+      {{"-k8", eight, "-i", sixteen, "-i", empty},
+       "IV file " + empty + " gives 0 bytes, 16 needed\n"},
+      // The first refusal ends the run: options behind it are not read.
+      {{"-k", missing, "-h"}, "cannot open pw file " + missing + "\n"},
+      {{"-i", missing, "-t", sixteen}, "cannot open IV file " + missing + "\n"},
+      {{"-e", "3", "-k", missing}, "3 eeprom size should be 2's power\n", 2},
+  };
+  for (const auto& c : cases) {
+    Settings s;
+    std::string console;
+    EXPECT_EQ(ReadOptions(c.args, s, &console), c.exit_code) << c.console;
+    EXPECT_EQ(console, c.console);
+  }
+  EXPECT_EQ(Read({"-k8", eight}).key_length, 8);
+  EXPECT_EQ(Read({"-k8", eight, "-k", eight}).key_length, 8);
+  // Options before the file act first.
+  Settings s;
   std::string console;
-  Settings built_in;
-  EXPECT_EQ(ReadOptions({"-i", dir.path("none")}, built_in, &console), kRunImages);
-  EXPECT_TRUE(built_in.iv_given);
-  EXPECT_EQ(console, "");
-  EXPECT_FALSE(built_in.encryption_flag);
+  EXPECT_EQ(ReadOptions({"-h", "-k", missing}, s, &console), 0);
+  EXPECT_EQ(console, kUsage);
+  EXPECT_EQ(ReadOptions({"-t", missing, "-k", missing}, s, &console), 1);
+  EXPECT_EQ(console.rfind("in: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \nout: ", 0), 0u)
+      << console;
+}
+
+TEST(ReadOptions, BuiltInKeyIsRefusedWhereTheBuildSetsNone) {
+  ASSERT_EQ(builtin_key(), nullptr) << "tests of the default build expect a build without a key";
+  ScratchDir dir;
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string console;
+  } cases[] = {
+      {{"-s"}, 1, "no built-in key in this build\n"},
+      {{"-p", "-s", "-t", dir.path("none")}, 1, "no built-in key in this build\n"},
+      {{"-s", "-h"}, 1, "no built-in key in this build\n"},
+      {{"-h", "-s"}, 0, kUsage},
+      {{"-t", dir.path("none"), "-s"},
+       1,
+       "in: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n"
+       "out: 66 e9 4b d4 ef 8a 2c 3b 88 4c fa 59 ca 34 2b 2e \n"},
+  };
+  for (const auto& c : cases) {
+    Settings s;
+    std::string console;
+    EXPECT_EQ(ReadOptions(c.args, s, &console), c.exit_code) << c.args[0];
+    EXPECT_EQ(console, c.console);
+  }
 }
 
 TEST(ReadOptions, SelfTestEndsTheRun) {
@@ -211,14 +283,18 @@ TEST(ReadOptions, SelfTestEndsTheRun) {
   EXPECT_EQ(console.find("romsmith ["), std::string::npos);
 }
 
-// The 16 bytes of a buffer of 0xEE bytes after read_hex16_file has read
-// a pw file of the content into it.
-Bytes ReadPwFile(const ScratchDir& dir, const std::string& content) {
+// read_hex16_file over a pw file of the content, into a buffer of 0xEE
+// bytes: what it found, and the 16 bytes of the buffer afterwards.
+struct PwFileRead {
+  Hex16File file;
+  Bytes buffer;
+};
+PwFileRead ReadPwFile(const ScratchDir& dir, const std::string& content) {
   WriteFile(dir.path("pw"), content);
   unsigned char buffer[16];
   std::memset(buffer, 0xEE, sizeof buffer);
-  EXPECT_EQ(read_hex16_file(dir.path("pw").c_str(), buffer), 0);
-  return Bytes(buffer, buffer + 16);
+  const Hex16File file = read_hex16_file(dir.path("pw").c_str(), buffer);
+  return {file, Bytes(buffer, buffer + 16)};
 }
 
 // The bytes read, and the 0xEE bytes of the buffer behind them.
@@ -227,74 +303,129 @@ Bytes FilledUp(Bytes head) {
   return head;
 }
 
-// A pw or IV file is read in pieces of nine characters.
-TEST(ReadHex16File, PiecesAndPairs) {
+// A pw or IV file holds lines of 1 to 8 hexadecimal digits; every pair of
+// digits is a byte, a digit left alone the high half of one.
+TEST(ReadHex16File, LinesOfDigits) {
   const struct {
-    const char* content;
-    Bytes head;  // the bytes read; the rest keeps 0xEE
+    std::string content;
+    Bytes head;    // the bytes read; the rest keeps 0xEE
+    int bad_line;  // 0: the file is taken
   } cases[] = {
-      {"00112233\n44556677\n8899aabb\nccddeeff\n", from_hex("00112233445566778899aabbccddeeff")},
-      {"00112233\r\n44556677\r\n8899aabb\r\nccddeeff\r\n",
-       from_hex("00112233445566778899aabbccddeeff")},
-      // One line of 32 digits: pieces 001122334, 455667788, 99aabbccd, deeff.
-      {"00112233445566778899aabbccddeeff\n", from_hex("0011223340455667788099aabbccd0de")},
-      {"7\n", {0x70}},
-      {"7f\n", {0x7F}},
-      {"7f", {0x7F}},
-      {"0x12\n", {0x00, 0x12}},
-      {"12  \n", {0x12, 0x00}},
-      {" a\n", {0x0A}},
-      {"\n\nab\n", {0xAB}},
-      {"g1\n", {0x00}},  // two characters and a line end: a number, here none
-      {"g1zz34\n", {0x01, 0x00, 0x34}},
-      {"", {}},
+      {"00112233\n44556677\n8899aabb\nccddeeff\n", kSixteenBytes, 0},
+      {"00112233\r\n44556677\r\n8899aabb\r\nccddeeff\r\n", kSixteenBytes, 0},
+      {"00\n11\n22\n33\n44\n55\n66\n77\n88\n99\naa\nbb\ncc\ndd\nee\nff\n", kSixteenBytes, 0},
+      {"0011\n223344\n55667788\n99aabbccddeeff\n",
+       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88},
+       4},
+      {"7\n", {0x70}, 0},
+      {"7f\n", {0x7F}, 0},
+      {"7f", {0x7F}, 0},
+      {"abc\n", {0xAB, 0xC0}, 0},
+      {"1234567\n", {0x12, 0x34, 0x56, 0x70}, 0},
+      {"\n\nab\n", {0xAB}, 0},
+      {"\r\n", {}, 0},
+      {"", {}, 0},
+      // Lines that are no such number: the file is refused at the first one.
+      {"00112233445566778899aabbccddeeff\n", {}, 1},
+      {"0x12\n", {}, 1},
+      {"12  \n", {}, 1},
+      {" a\n", {}, 1},
+      {"ab\n12 \n", {0xAB}, 2},
+      {"ab\n\t12\n", {0xAB}, 2},
+      {"123456789\n", {}, 1},
+      {"0011223344", {}, 1},
+      {"g1\n", {}, 1},
+      {"g1zz34\n", {}, 1},
+      {"+1\n", {}, 1},
+      {"12\r\r\n", {}, 1},  // CR LF is the line end, the CR before it is text
+      {"7F\r", {}, 1},
   };
   ScratchDir dir;
-  for (const auto& c : cases) EXPECT_EQ(ReadPwFile(dir, c.content), FilledUp(c.head)) << c.content;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content.substr(0, 40));
+    const PwFileRead read = ReadPwFile(dir, c.content);
+    EXPECT_EQ(read.file.status, c.bad_line == 0 ? Hex16File::kRead : Hex16File::kBadLine);
+    if (c.bad_line != 0) {
+      EXPECT_EQ(read.file.line, c.bad_line);
+    }
+    // What the lines before a bad one gave is stored; nothing of that line.
+    EXPECT_EQ(read.file.bytes, static_cast<int>(c.head.size()));
+    EXPECT_EQ(read.buffer, FilledUp(c.head));
+  }
 }
 
-// Characters are read as they come: a NUL ends the text of its piece, bytes
-// from 0x80 on are no digits, and a last line needs no line end.
+// Characters are read as they come: a long line, bytes from 0x80 on and a
+// NUL are no digits, and a last line needs no line end.
 TEST(ReadHex16File, LongLinesHighBytesAndNul) {
-  const Bytes five{0xAA, 0xAA, 0xAA, 0xAA, 0xA0};  // one nine-character piece of a's
-  Bytes long_line;
-  for (int i = 0; i < 3; ++i) long_line.insert(long_line.end(), five.begin(), five.end());
-  long_line.push_back(0xAA);
   const struct {
     std::string content;
     Bytes head;
+    int bad_line;
   } cases[] = {
-      {std::string(10000, 'a') + "\n", long_line},
-      {"\x80\xff\n", {0x00}},
+      {std::string(10000, 'a') + "\n", {}, 1},
+      {"ab\n" + std::string(10000, 'a') + "\n", {0xAB}, 2},
+      {"\x80\xff\n", {}, 1},
       {"\x80\xff"
        "12\n",
-       {0x00, 0x12}},
+       {},
+       1},
       {"12\0"
        "34\n56\n"s,
-       {0x12, 0x56}},
-      {"0011223344", {0x00, 0x11, 0x22, 0x33, 0x40, 0x40}},
+       {},
+       1},
+      {"56\n12\0\n"s, {0x56}, 2},
+      {"0011223344", {}, 1},
+      {"00112233", {0x00, 0x11, 0x22, 0x33}, 0},
   };
   ScratchDir dir;
-  for (const auto& c : cases)
-    EXPECT_EQ(ReadPwFile(dir, c.content), FilledUp(c.head)) << c.content.substr(0, 20);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content.substr(0, 20));
+    const PwFileRead read = ReadPwFile(dir, c.content);
+    EXPECT_EQ(read.file.status, c.bad_line == 0 ? Hex16File::kRead : Hex16File::kBadLine);
+    EXPECT_EQ(read.file.line, c.bad_line == 0 ? 1 : c.bad_line);
+    EXPECT_EQ(read.buffer, FilledUp(c.head));
+  }
 }
 
-TEST(ReadHex16File, StopsAfterSixteenBytes) {
+// The line that gives the 16th byte is checked whole; the lines behind it
+// are not read.
+TEST(ReadHex16File, StopsWithTheLineOfTheSixteenthByte) {
+  const struct {
+    const char* content;
+    Hex16File::Status status;
+    int line;
+  } cases[] = {
+      {"01020304\n05060708\n090a0b0c\n0d0e0f10\n11121314\n", Hex16File::kRead, 4},
+      {"01020304\n05060708\n090a0b0c\n0d0e0f10\nnot read at all\n", Hex16File::kRead, 4},
+      {"01\n02030405\n06070809\n0a0b0c0d\n0e0f1011\nzz\n", Hex16File::kRead, 5},
+      {"01\n02030405\n06070809\n0a0b0c0d\n0e0f10zz\n", Hex16File::kBadLine, 5},
+  };
   ScratchDir dir;
-  WriteFile(dir.path("pw"), "01020304\n05060708\n090a0b0c\n0d0e0f10\n11121314\n");
-  unsigned char buffer[17];
-  std::memset(buffer, 0xEE, sizeof buffer);
-  EXPECT_EQ(read_hex16_file(dir.path("pw").c_str(), buffer), 0);
-  EXPECT_EQ(buffer[15], 0x10);
-  EXPECT_EQ(buffer[16], 0xEE);
+  for (const auto& c : cases) {
+    WriteFile(dir.path("pw"), c.content);
+    unsigned char buffer[17];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    const Hex16File file = read_hex16_file(dir.path("pw").c_str(), buffer);
+    EXPECT_EQ(file.status, c.status) << c.content;
+    EXPECT_EQ(file.line, c.line) << c.content;
+    if (c.status == Hex16File::kRead) {
+      EXPECT_EQ(file.bytes, 16);
+      for (int i = 0; i < 16; ++i) EXPECT_EQ(buffer[i], i + 1) << c.content << " byte " << i;
+    }
+    EXPECT_EQ(buffer[16], 0xEE);
+  }
 }
 
-TEST(ReadHex16File, MissingFileLeavesTheBuffer) {
+TEST(ReadHex16File, FileThatCannotBeReadLeavesTheBuffer) {
   ScratchDir dir;
-  unsigned char buffer[16];
-  std::memset(buffer, 0xEE, sizeof buffer);
-  EXPECT_EQ(read_hex16_file(dir.path("none").c_str(), buffer), 1);
-  EXPECT_EQ(Bytes(buffer, buffer + 16), Bytes(16, 0xEE));
+  std::filesystem::create_directory(dir.path("folder"));
+  for (const char* name : {"none", "folder"}) {
+    unsigned char buffer[16];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    EXPECT_EQ(read_hex16_file(dir.path(name).c_str(), buffer).status, Hex16File::kCannotRead)
+        << name;
+    EXPECT_EQ(Bytes(buffer, buffer + 16), Bytes(16, 0xEE));
+  }
 }
 
 // The test block file is read by whole lines.

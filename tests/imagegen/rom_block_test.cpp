@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,8 +30,10 @@ void AppendCrc(Bytes& bytes, size_t from) {
 
 // A code block from its data: header, data, CRC-16 of the data.
 Bytes CodeBlock(const Bytes& data) {
-  Bytes block{0xAA, 0x55, 0, 0};
-  block.insert(block.end(), data.begin(), data.end());
+  Bytes block(4 + data.size());
+  block[0] = 0xAA;
+  block[1] = 0x55;
+  std::copy(data.begin(), data.end(), block.begin() + 4);
   AppendCrc(block, 4);
   const size_t length = block.size() - 4;
   block[2] = static_cast<unsigned char>(length & 0xFF);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,13 +15,14 @@ using namespace std::string_literals;
 
 Bytes block(uint16_t address, const Bytes& data) {
   const size_t length = data.size();
-  Bytes b{0xAA,
-          0x55,
-          static_cast<unsigned char>(length & 0xFF),
-          static_cast<unsigned char>(length >> 8),
-          static_cast<unsigned char>(address & 0xFF),
-          static_cast<unsigned char>(address >> 8)};
-  b.insert(b.end(), data.begin(), data.end());
+  Bytes b(6 + length);
+  b[0] = 0xAA;
+  b[1] = 0x55;
+  b[2] = static_cast<unsigned char>(length & 0xFF);
+  b[3] = static_cast<unsigned char>(length >> 8);
+  b[4] = static_cast<unsigned char>(address & 0xFF);
+  b[5] = static_cast<unsigned char>(address >> 8);
+  std::copy(data.begin(), data.end(), b.begin() + 6);
   return b;
 }
 
@@ -170,6 +172,10 @@ const SchedCase kLabelCases[] = {
      block(0x1000, {0x11, 0x00, 0x00, 0x00}), {}, ""},
     {"CommentOpensInsideAString", "mem_a:\n\"a/*\n22\n*/\n", 0,
      block(0x1000, {0x00}), {}, ""},
+    {"SlashAndStarApartOpenNoComment", "mem_a:\n1/2*3\n", 0,
+     block(0x1000, {0x10, 0x20, 0x30}), {}, ""},
+    {"MarksFoundBehindTheirFirstCharacterAgain", "mem_a:\n//*\n22\n**/\n33\n", 0,
+     block(0x1000, {0x00, 0x00, 0x33}), {}, ""},
 };
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Labels, SchedCases, ::testing::ValuesIn(kLabelCases),

@@ -355,6 +355,43 @@ TEST_F(ZcodeBanksDeathTest, RefusesWordsThatWouldBeLostOrMisplaced) {
   }
 }
 
+// An address of more than eight digits does not fit 32 bits (its leading
+// digits would be lost): the run ends, naming the line.
+TEST_F(ZcodeBanksDeathTest, RefusesAddressesOfMoreThanEightDigits) {
+  struct Case {
+    std::string listing;
+    const char* message;
+  } cases[] = {
+      {"10001 aaaaaaaa nop\r\n100010001 aaaaaaaa op\r\n",
+       "program.lis: line 2 has an address of more than 8 hexadecimal digits"},
+      {"0x100000000 aaaaaaaa op\r\n",
+       "program.lis: line 1 has an address of more than 8 hexadecimal digits"},
+      {" 000010001\taaaaaaaa op\r\n",
+       "program.lis: line 1 has an address of more than 8 hexadecimal digits"},
+      // A line longer than one read, and a NUL, count as one line each.
+      {"10001 aaaaaaaa "s + std::string(200, 'x') + "\r\n10002 bb\0bbbbbb nop\r\n\r\n"s +
+           "100000002 bbbbbbbb op",
+       "program.lis: line 4 has an address of more than 8 hexadecimal digits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    WriteFile("program.lis", c.listing);
+    EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(1),
+                std::string("^") + c.message + "\n$");
+    EXPECT_FALSE(std::filesystem::exists("zcode.rom"));
+  }
+}
+
+// Only lines that give an address and a word are held to eight digits.
+TEST_F(ZcodeBanks, LongHexadecimalWordsOfOtherLinesAreSkipped) {
+  WriteFile("program.lis",
+            "decadefacade note\r\n"
+            "100010001 zz\r\n"
+            "0x00010002 12345678 op\r\n");
+  EXPECT_EQ(Run(1, 0), "max=0\n");
+  EXPECT_EQ(Written(), BanksOf(64, {{kConstantHeader, {{2, 0x12345678}}}}).image);
+}
+
 TEST_F(ZcodeBanksDeathTest, RefusesAZcodeRomBeyondTheTable) {
   std::string rom;
   for (int i = 0; i < 10001; ++i) rom += "00000001\r\n";

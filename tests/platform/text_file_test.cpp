@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -146,6 +148,30 @@ TEST(ReadPiece, CutsLongLinesAndKeepsTheLineEnd) {
   EXPECT_STREQ(piece, "");
 }
 
+// A directory opens for reading on this platform, but no read of it
+// succeeds: the reader learns that it met no end of file.
+TEST(TextFile, ReadThatFailsIsToldFromTheEndOfFile) {
+  ScratchDir dir;
+  WriteFile(dir.path("in.txt"), "a\r\nb");
+  std::filesystem::create_directory(dir.path("folder"));
+  const struct {
+    const char* name;
+    bool read_failed;
+  } cases[] = {{"in.txt", false}, {"folder", true}};
+  for (const auto& c : cases) {
+    platform::TextFile in(dir.path(c.name).c_str(), std::ios::in);
+    if (!in.is_open()) {
+      EXPECT_TRUE(c.read_failed) << c.name;
+      continue;
+    }
+    EXPECT_FALSE(in.read_failed()) << c.name;
+    char piece[16];
+    while (platform::read_piece(in, piece, sizeof piece)) {
+    }
+    EXPECT_EQ(in.read_failed(), c.read_failed) << c.name;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -188,6 +214,37 @@ TEST(TextFileUnemptied, KeepsTheFileUntilEmptied) {
   nowhere.open_unemptied(dir.path("no/such/dir/x").c_str());
   EXPECT_FALSE(nowhere.is_open());
   EXPECT_TRUE(nowhere.fail());
+}
+
+// owner_only sets the mode of a file that the open creates; a file that is
+// there keeps its mode.
+TEST(TextFileUnemptied, OwnerOnlyCreatesTheFileForItsOwnerAlone) {
+  ScratchDir dir;
+  const mode_t old_mask = umask(022);
+  const struct {
+    const char* name;
+    bool owner_only;
+    bool exists;
+    mode_t mode;
+  } cases[] = {
+      {"new", false, false, 0644},
+      {"new_owner_only", true, false, 0600},
+      {"there_owner_only", true, true, 0640},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.path(c.name);
+    if (c.exists) {
+      WriteFile(path, "x");
+      ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    }
+    platform::TextFile out;
+    out.open_unemptied(path.c_str(), c.owner_only);
+    ASSERT_TRUE(out.is_open()) << c.name;
+    struct stat status;
+    ASSERT_EQ(fstat(out.descriptor(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name;
+  }
+  umask(old_mask);
 }
 
 TEST(TextFileRead, AFailedReadIsNoEndOfFile) {

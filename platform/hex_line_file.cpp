@@ -1,0 +1,63 @@
+#include "hex_line_file.h"
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr char kDigits[] = "0123456789abcdef";
+constexpr char kLineEnd[] = "\r\n";
+constexpr size_t kLineEndSize = sizeof kLineEnd - 1;
+
+// Entry b: the line of byte b as it stands on disk.
+struct ByteLineTable {
+  char line[256][4];
+  constexpr ByteLineTable() : line() {
+    for (int b = 0; b < 256; ++b) {
+      line[b][0] = kDigits[b >> 4];
+      line[b][1] = kDigits[b & 0xF];
+      line[b][2] = kLineEnd[0];
+      line[b][3] = kLineEnd[1];
+    }
+  }
+};
+
+constexpr ByteLineTable kByteLines;
+constexpr size_t kByteLineSize = sizeof kByteLines.line[0];
+constexpr size_t kWordLineSize = 8 + kLineEndSize;
+static_assert(kByteLineSize == 2 + kLineEndSize, "a byte line is two digits and the line end");
+
+}  // namespace
+
+void HexLineFile::put_byte_lines(const unsigned char* bytes, size_t count) {
+  if (!out_.is_open()) return;
+  constexpr size_t kLinesAtOnce = TextOutput::kMaxSpace / kByteLineSize;
+  while (count > 0) {
+    const size_t take = count < kLinesAtOnce ? count : kLinesAtOnce;
+    char* out = out_.Space(take * kByteLineSize);
+#pragma GCC unroll 4
+    for (size_t i = 0; i < take; ++i, out += kByteLineSize)
+      std::memcpy(out, kByteLines.line[bytes[i]], kByteLineSize);
+    out_.Commit(out);
+    bytes += take;
+    count -= take;
+  }
+}
+
+void HexLineFile::put_word_lines(const unsigned char* bytes, size_t count) {
+  if (!out_.is_open()) return;
+  constexpr size_t kLinesAtOnce = TextOutput::kMaxSpace / kWordLineSize;
+  for (size_t words = count / 4; words > 0;) {
+    const size_t take = words < kLinesAtOnce ? words : kLinesAtOnce;
+    char* out = out_.Space(take * kWordLineSize);
+    for (size_t i = 0; i < take; ++i, bytes += 4) {
+      for (int k = 0; k < 4; ++k, out += 2) std::memcpy(out, kByteLines.line[bytes[k]], 2);
+      out = TextOutput::PutLineEnd(out);
+    }
+    out_.Commit(out);
+    words -= take;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// Text files of hexadecimal lines (the .dat images and zcode.rom), written
+// at memory speed: each byte's two digits and the CR LF line end come from
+// a table straight into one large buffer, and each full buffer goes to the
+// file in one system call. The line end on disk is CR LF, as for every text
+// file that TextFile writes.
+#pragma once
+
+#include <cstddef>
+
+#include "text_output.h"
+
+namespace platform {
+
+class HexLineFile {
+ public:
+  // Opens the file for writing, created when missing but not emptied, so
+  // that the caller can tell which file it is before anything of it is
+  // lost. With owner_only a file that it creates is readable and writable
+  // by its owner alone. False when it cannot be opened.
+  bool open_unemptied(const char* path, bool owner_only = false) {
+    return out_.CreateUnemptied(path, owner_only);
+  }
+  bool is_open() const { return out_.is_open(); }
+  int descriptor() const { return out_.descriptor(); }
+  // Empties a regular file (a device such as /dev/null needs no emptying).
+  // False when that fails.
+  bool empty() { return out_.Empty(); }
+  // One line of two lowercase hexadecimal digits per byte.
+  void put_byte_lines(const unsigned char* bytes, size_t count);
+  // One line of eight lowercase hexadecimal digits per four bytes, the
+  // bytes in their order; a rest of fewer than four bytes is left out.
+  void put_word_lines(const unsigned char* bytes, size_t count);
+  // Writes what is buffered and closes the file. False when any of it
+  // failed to reach the file (or there was no file).
+  bool close() { return out_.Close(); }
+
+ private:
+  TextOutput out_;
+};
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include "hex_line_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+#include "test_files.h"
+
+namespace {
+
+// The lines as "%02x\n" per byte and "%08x\n" per big-endian word give
+// them, with CR LF line ends.
+std::string ByteLinesOf(const std::vector<unsigned char>& bytes) {
+  std::string text;
+  char line[8];
+  for (unsigned char b : bytes) {
+    std::snprintf(line, sizeof line, "%02x\r\n", b);
+    text += line;
+  }
+  return text;
+}
+
+std::string WordLinesOf(const std::vector<unsigned char>& bytes) {
+  std::string text;
+  char line[16];
+  for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+    const unsigned word = (unsigned{bytes[i]} << 24) | (unsigned{bytes[i + 1]} << 16) |
+                          (unsigned{bytes[i + 2]} << 8) | bytes[i + 3];
+    std::snprintf(line, sizeof line, "%08x\r\n", word);
+    text += line;
+  }
+  return text;
+}
+
+// Opened and emptied, as a run opens its outputs.
+bool Create(platform::HexLineFile& out, const std::string& path) {
+  return out.open_unemptied(path.c_str()) && out.empty();
+}
+
+// Sizes around the buffer's end (65536 bytes hold 16384 byte lines), every
+// byte value in each, and nothing at all.
+TEST(HexLineFile, ByteLinesOfEveryValueAcrossBufferEnds) {
+  ScratchDir dir;
+  const std::string path = dir.path("image.dat");
+  for (size_t count : {0, 1, 255, 256, 16383, 16384, 16385, 40000}) {
+    std::vector<unsigned char> bytes(count);
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + i / 256);
+    platform::HexLineFile out;
+    ASSERT_TRUE(Create(out, path));
+    out.put_byte_lines(bytes.data(), count);
+    ASSERT_TRUE(out.close());
+    EXPECT_EQ(ReadBytes(path), ByteLinesOf(bytes)) << count;
+  }
+}
+
+TEST(HexLineFile, OpenedUnemptiedUntilEmptied) {
+  ScratchDir dir;
+  const std::string path = dir.path("otp.dat");
+  WriteFile(path, std::string(1000, 'x'));
+  platform::HexLineFile out;
+  ASSERT_TRUE(out.open_unemptied(path.c_str()));
+  EXPECT_EQ(ReadBytes(path), std::string(1000, 'x'));  // nothing lost before empty()
+  ASSERT_TRUE(out.empty());
+  const unsigned char bytes[] = {0x12};
+  out.put_byte_lines(bytes, 1);
+  ASSERT_TRUE(out.close());
+  EXPECT_EQ(ReadBytes(path), "12\r\n");
+}
+
+TEST(HexLineFile, FailedWriteIsReportedAtClose) {
+  platform::HexLineFile out;
+  ASSERT_TRUE(out.open_unemptied("/dev/full"));
+  EXPECT_TRUE(out.empty());  // a device is not emptied
+  const std::vector<unsigned char> bytes(100000, 0x5A);
+  out.put_byte_lines(bytes.data(), bytes.size());
+  EXPECT_FALSE(out.close());
+}
+
+TEST(HexLineFile, WordLinesAndByteLinesInOneFile) {
+  ScratchDir dir;
+  const std::string path = dir.path("zcode.rom");
+  // Beyond one buffer of word lines, and a rest of three bytes that is left out.
+  std::vector<unsigned char> words(4 * 7000 + 3);
+  for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<unsigned char>(i * 13 + 5);
+  platform::HexLineFile out;
+  ASSERT_TRUE(Create(out, path));
+  out.put_word_lines(words.data(), words.size());
+  const unsigned char tail[] = {0xF0, 0x0F};
+  out.put_byte_lines(tail, 2);
+  ASSERT_TRUE(out.close());
+  EXPECT_EQ(ReadBytes(path), WordLinesOf(words) + "f0\r\n0f\r\n");
+  EXPECT_FALSE(out.close());  // no file any more
+}
+
+TEST(HexLineFile, CannotCreateInAMissingDirectory) {
+  ScratchDir dir;
+  platform::HexLineFile out;
+  EXPECT_FALSE(out.open_unemptied(dir.path("none/zcode.rom").c_str()));
+  const unsigned char bytes[] = {1, 2, 3, 4};
+  out.put_word_lines(bytes, 4);  // nothing to write to, nothing happens
+  EXPECT_FALSE(out.close());
+}
+
+}  // namespace
