@@ -132,7 +132,7 @@ void CParse::WriteChar(char c) { icode.Put(c); }
 // " 0x%.8x " would be, straight into the output's buffer: printf would cost
 // more than the rest of the pass.
 void CParse::WriteDecimal(int32_t number) {
-  char* end = icode.Space(16);
+  char* end = icode.Space(2 + kNumberTextRoom);
   *end++ = ' ';
   end = PutDecimal(end, number, 8);
   *end++ = ' ';
@@ -152,7 +152,7 @@ void CParse::WriteWord(const char* text, int length) {
 }
 
 void CParse::WriteHex(uint32_t number) {
-  char* end = icode.Space(16);
+  char* end = icode.Space(4 + kNumberTextRoom);
   *end++ = ' ';
   *end++ = '0';
   *end++ = 'x';

@@ -97,16 +97,26 @@ uint16_t Apply(const BitMatrix& m, uint16_t v) {
   return image;
 }
 
-int FeedZeroBytes(int crc, uint64_t count) {
-  BitMatrix power;
-  for (int i = 0; i < 16; ++i) power.column[i] = static_cast<uint16_t>(Crc16Step(1 << i, 0));
-  uint16_t state = static_cast<uint16_t>(crc);
-  for (; count != 0; count >>= 1) {
-    if (count & 1u) state = Apply(power, state);
-    BitMatrix squared;
-    for (int i = 0; i < 16; ++i) squared.column[i] = Apply(power, power.column[i]);
-    power = squared;
+// M to the powers 2^0, 2^1, ..., the effect of 2^k zero bytes, each worked
+// out once, by squaring, when a count first needs it: they depend on
+// nothing but the CRC step.
+const BitMatrix& ZeroBytePower(int k) {
+  static BitMatrix powers[64];
+  static int known = 0;
+  if (known == 0) {
+    for (int i = 0; i < 16; ++i) powers[0].column[i] = static_cast<uint16_t>(Crc16Step(1 << i, 0));
+    known = 1;
   }
+  for (; known <= k; ++known)
+    for (int i = 0; i < 16; ++i)
+      powers[known].column[i] = Apply(powers[known - 1], powers[known - 1].column[i]);
+  return powers[k];
+}
+
+int FeedZeroBytes(int crc, uint64_t count) {
+  uint16_t state = static_cast<uint16_t>(crc);
+  for (int k = 0; count != 0; ++k, count >>= 1)
+    if (count & 1u) state = Apply(ZeroBytePower(k), state);
   return state;
 }
 

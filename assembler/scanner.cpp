@@ -16,12 +16,16 @@ inline bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '/'; }
 // The token objects' own Scan is called directly: the class of the first
 // character has already told which one it is.
 CToken* CTextScanner::GetToken() {
-  // Most tokens stand behind no blank or behind one space: only longer
-  // runs and comments need the whole skip.
-  const char first = *input->cursor;
-  if (first == ' ' && !IsSkipped(input->cursor[1])) {
-    ++input->cursor;
+  // Most tokens stand behind no blank or behind one or two spaces: only
+  // longer runs, TABs and comments need the whole skip.
+  char* const at = input->cursor;
+  const char first = *at;
+  if (first == ' ' && !IsSkipped(at[1])) {
+    input->cursor = at + 1;
     ++nColumn;
+  } else if (first == ' ' && at[1] == ' ' && !IsSkipped(at[2])) {
+    input->cursor = at + 2;
+    nColumn += 2;
   } else if (first == ' ' || first == '\t' || first == '/') {
     SkipBlanksAndComments();
   }

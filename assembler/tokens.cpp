@@ -7,6 +7,9 @@
 #include "source_buffer.h"
 #include "ucforge_number_text.h"
 
+static_assert(kCharacterClasses.of[static_cast<unsigned char>(EndOfFileChar)] == ccEndOfFile,
+              "the end-of-file character has a class of its own");
+
 const KeywordEntry KeywordTable[14] = {
     {"org", tkOrg},     {"end", tkEnd},       {"format", tkFormat},   {"default", tkDefault},
     {"width", tkWidth}, {"const", tkWidth},   {"define", tkDefine},   {"ifdef", tkIfdef},
@@ -17,10 +20,10 @@ const KeywordEntry KeywordTable[14] = {
 namespace {
 
 constexpr int kMaxTextLength = 255;     // chText holds 255 characters and the terminator
-constexpr int kMaxValueDigits = 20;
+constexpr int kMaxValueDigits = 20;  // digits beyond these are read but not valued
 // A text of up to this many characters is copied as a whole block of them:
 // a padded input has that many bytes readable behind any line.
-constexpr int kShortCopy = 16;  // digits beyond these are read but not valued
+constexpr int kShortCopy = 16;
 constexpr int32_t kMaxLiteral = 0x0FFFFFFF;
 
 // Constant tables over all 256 byte values, so that the pointer loops
@@ -48,17 +51,21 @@ constexpr ByteTables kBytes;
 
 inline char LowerCase(char c) { return kBytes.lower[static_cast<unsigned char>(c)]; }
 
-void SetClass(const char* characters, int cls) {
-  for (const char* p = characters; *p != '\0'; ++p) CharClass[static_cast<unsigned char>(*p)] = cls;
-}
+// Characters that may stand right behind a number literal: classes 2
+// (special), 3 (slash), 4 (blank), 5 (end of line) and 6 (end of file).
+struct Delimiters {
+  bool is[256];
+  constexpr Delimiters() : is() {
+    for (int c = 0; c < 256; ++c) {
+      const int cls = kCharacterClasses.of[c];
+      is[c] = cls == ccSpecial || cls == ccSlash || cls == ccBlank || cls == ccEndOfLine ||
+              cls == ccEndOfFile;
+    }
+  }
+};
+constexpr Delimiters kDelimiters;
 
-
-// Characters that may stand right behind a number literal.
-bool IsDelimiter(char c) {
-  const int cls = ClassOf(c);
-  return cls == ccSpecial || cls == ccSlash || cls == ccBlank || cls == ccEndOfLine ||
-         cls == ccEndOfFile;
-}
+inline bool IsDelimiter(char c) { return kDelimiters.is[static_cast<unsigned char>(c)]; }
 
 void SetSingleCharText(char* text, char c) {
   text[0] = c;
@@ -68,22 +75,7 @@ void SetSingleCharText(char* text, char c) {
 }  // namespace
 
 void FillCharacterTables() {
-  for (int& cls : CharClass) cls = ccOther;
-  SetClass("ghijklmnopqrstuvwxyzGHIJKLMNOPQRSTUVWXYZ", ccLetter);
-  SetClass("0123456789", ccDigit);
-  SetClass("=,:)(%][!\"", ccSpecial);
-  SetClass("/", ccSlash);
-  SetClass("\t ", ccBlank);
-  CharClass[0x00] = ccEndOfLine;
-  SetClass("\n\r", ccEndOfLine);
-  CharClass[static_cast<unsigned char>(EndOfFileChar)] = ccEndOfFile;
-  SetClass("*", ccStar);
-  SetClass("abcdefABCDEF", ccHexLetter);
-  SetClass("+", ccPlus);
-  SetClass("-", ccMinus);
-  SetClass("_", ccUnderscore);
-  SetClass("|", ccBar);
-
+  for (int code = 0; code < 128; ++code) CharClass[code] = kCharacterClasses.of[code];
   // The hex letters' values; the decimal digits keep 0 here.
   for (int code = 0; code < 128; ++code)
     HexDigitValue[code] =
@@ -180,56 +172,14 @@ int CWordToken::KeywordKind(const char* text, size_t textLength) {
 
 CNumberToken::CNumberToken() : current('\0'), out(chText), digitCount(0) { kind = tkNumber; }
 
-
-void CNumberToken::Scan(CTextInBuffer* input) {
-  current = *input->cursor;
-  out = chText;
-  digitCount = 0;
-  length = 0;
-  kind = tkError;
-  unsigned working = 0;
-
-  // The character behind the first is still in the line: the first is no
-  // line end.
-  const char first = current;
-  const char behind = input->cursor[1];
-  if (first == '0' && (behind == 'x' || behind == 'X')) {
-    ReadHex(input, working);
-  } else if (first == '0' && ClassOf(behind) == ccEndOfLine) {
-    // A lone 0 at the end of a line; its line end stays current.
-    *out++ = '0';
-    length = 1;
-    digitCount = 1;
-    current = input->Skip(1);
-  } else {
-    ReadDecimal(input, working);
-    // A leading 0 is read by looking at the character behind it and stepping
-    // back, and the step back does not undo the move onto a TAB: a TAB right
-    // behind the 0 ends up one tab stop further on.
-    if (first == '0' && behind == '\t') nColumn += 4;
-  }
-  *out = '\0';
-  // A sign or 0x prefix without a digit behind it, or a literal that runs
-  // into a character that cannot follow a number: one diagnostic.
-  if (digitCount == 0 || !IsDelimiter(current)) {
-    SyntaxError(errInvalidNumber, nullptr);
-    return;
-  }
-  if (static_cast<int32_t>(working) > kMaxLiteral) {
-    SyntaxError(errIntegerOutOfRange, nullptr);
-    return;
-  }
-  value = static_cast<int32_t>(working);
-  kind = tkNumber;
-}
-
 namespace {
 
 // The literal from start to end becomes the token's text (as far as it has
 // room; a line, and so a literal, has at most 255 characters) and its
 // length, and the input moves behind it in one step: none of its
 // characters ends a line.
-void TakeLiteral(CNumberToken& token, CTextInBuffer* input, const char* start, const char* end) {
+inline void TakeLiteral(CNumberToken& token, CTextInBuffer* input, const char* start,
+                        const char* end) {
   const int count = static_cast<int>(end - start);
   const int copied = count < kMaxTextLength ? count : kMaxTextLength;
   if (copied <= kShortCopy && input->padded)
@@ -241,17 +191,16 @@ void TakeLiteral(CNumberToken& token, CTextInBuffer* input, const char* start, c
   token.current = input->Skip(count);
 }
 
-}  // namespace
-
-// The value of a run of digits (and hex letters) from p on in base 16, or
-// in base 10 when it holds no hex letter, as 32-bit arithmetic gives it;
-// end := the end of the run.
+// The value of a run of digits (and hex letters) from p to end in base
+// Base, as 32-bit arithmetic gives it.
 template <unsigned Base>
 inline unsigned ValueOfDigits(const char* p, const char* end) {
   unsigned v = 0;
   for (; p < end; ++p) v = v * Base + static_cast<unsigned>(DigitValueOf(*p));
   return v;
 }
+
+}  // namespace
 
 // 0x or 0X and the digits behind it; only the first 20 digits are valued.
 void CNumberToken::ReadHex(CTextInBuffer* input, unsigned& working) {
@@ -293,11 +242,91 @@ void CNumberToken::ReadDecimal(CTextInBuffer* input, unsigned& working) {
   TakeLiteral(*this, input, start, p);
 }
 
+// The common literal, found and valued eight characters at a time: at most
+// eight digits, after an optional '-' or a 0x prefix, followed by a
+// delimiter, within range; in a padded input, and none of the cases of a
+// leading 0 that the steps treat apart. True when the token is scanned.
+bool CNumberToken::ScanShortLiteral(CTextInBuffer* input) {
+  const char* const start = input->cursor;
+  const char first = start[0];
+  const char behind = start[1];
+  const bool hex = first == '0' && (behind == 'x' || behind == 'X');
+  if (first == '0' && !hex && (ClassOf(behind) == ccEndOfLine || behind == '\t')) return false;
+  const char* const digits = hex ? start + 2 : first == '-' ? start + 1 : start;
+  const uint64_t word = LoadEight(digits);
+  const int count = LeadingMarked(HexDigitBytes(word));
+  const char stop = digits[count];
+  if (count == 0 || !IsDelimiter(stop)) return false;  // a delimiter is no digit
+  unsigned v = !hex && LeadingMarked(DecimalDigitBytes(word)) >= count
+                   ? DecimalValueOfFirst(word, count)
+                   : HexValueOfFirst(word, count);
+  if (first == '-') v = 0u - v;
+  if (static_cast<int32_t>(v) > kMaxLiteral) return false;
+  const int literal = static_cast<int>(digits + count - start);  // at most 10
+  std::memcpy(chText, start, kShortCopy);
+  chText[literal] = '\0';
+  out = chText + literal;
+  length = literal;
+  digitCount = count;
+  current = input->Skip(literal);
+  value = static_cast<int32_t>(v);
+  kind = tkNumber;
+  return true;
+}
+
+void CNumberToken::Scan(CTextInBuffer* input) {
+  if (input->padded && ScanShortLiteral(input)) return;
+  current = *input->cursor;
+  out = chText;
+  digitCount = 0;
+  length = 0;
+  kind = tkError;
+  unsigned working = 0;
+
+  // The character behind the first is still in the line: the first is no
+  // line end.
+  const char first = current;
+  const char behind = input->cursor[1];
+  if (first == '0' && (behind == 'x' || behind == 'X')) {
+    ReadHex(input, working);
+  } else if (first == '0' && ClassOf(behind) == ccEndOfLine) {
+    // A lone 0 at the end of a line; its line end stays current.
+    *out++ = '0';
+    length = 1;
+    digitCount = 1;
+    current = input->Skip(1);
+  } else {
+    ReadDecimal(input, working);
+    // A leading 0 is read by looking at the character behind it and stepping
+    // back, and the step back does not undo the move onto a TAB: a TAB right
+    // behind the 0 ends up one tab stop further on.
+    if (first == '0' && behind == '\t') nColumn += 4;
+  }
+  *out = '\0';
+  // A sign or 0x prefix without a digit behind it, or a literal that runs
+  // into a character that cannot follow a number: one diagnostic.
+  if (digitCount == 0 || !IsDelimiter(current)) {
+    SyntaxError(errInvalidNumber, nullptr);
+    return;
+  }
+  if (static_cast<int32_t>(working) > kMaxLiteral) {
+    SyntaxError(errIntegerOutOfRange, nullptr);
+    return;
+  }
+  value = static_cast<int32_t>(working);
+  kind = tkNumber;
+}
+
 CEOLToken::CEOLToken() { kind = tkEndOfLine; }
 
 void CEOLToken::Scan(CTextInBuffer* input) {
   SetSingleCharText(chText, *input->cursor);
-  input->NextChar();
+  // What NextChar does on a line end: report it once, then load the next
+  // line.
+  if (input->eolDelivered)
+    input->NextChar();
+  else
+    input->eolDelivered = true;
 }
 
 void CSpecialToken::Scan(CTextInBuffer* input) {

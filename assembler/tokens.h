@@ -28,11 +28,38 @@ enum CharClassKind : int {
   ccOther = 13,
 };
 
-// Class of any char: bytes 0x80 to 0xFF are class 13 (other).
-inline int ClassOf(char c) {
-  const unsigned char code = static_cast<unsigned char>(c);
-  return code < 128 ? CharClass[code] : ccOther;
-}
+// The class of every byte value, bytes 0x80 to 0xFF class 13 (other): the
+// one statement of the classes, which FillCharacterTables copies into
+// CharClass and the scanners read with one load.
+struct CharacterClasses {
+  unsigned char of[256];
+  constexpr CharacterClasses() : of() {
+    for (unsigned char& cls : of) cls = ccOther;
+    Set("ghijklmnopqrstuvwxyzGHIJKLMNOPQRSTUVWXYZ", ccLetter);
+    Set("0123456789", ccDigit);
+    Set("=,:)(%][!\"", ccSpecial);
+    Set("/", ccSlash);
+    Set("\t ", ccBlank);
+    of[0x00] = ccEndOfLine;
+    Set("\n\r", ccEndOfLine);
+    of[0x7F] = ccEndOfFile;
+    Set("*", ccStar);
+    Set("abcdefABCDEF", ccHexLetter);
+    Set("+", ccPlus);
+    Set("-", ccMinus);
+    Set("_", ccUnderscore);
+    Set("|", ccBar);
+  }
+
+ private:
+  constexpr void Set(const char* characters, int cls) {
+    for (const char* p = characters; *p != '\0'; ++p)
+      of[static_cast<unsigned char>(*p)] = static_cast<unsigned char>(cls);
+  }
+};
+inline constexpr CharacterClasses kCharacterClasses;
+
+inline int ClassOf(char c) { return kCharacterClasses.of[static_cast<unsigned char>(c)]; }
 
 // TokenKind values.
 enum TokenKind : int {
@@ -107,6 +134,8 @@ class CNumberToken : public CToken {
   // Reading steps of one number scan; accumulate into working.
   void ReadHex(CTextInBuffer* input, unsigned& working);
   void ReadDecimal(CTextInBuffer* input, unsigned& working);
+  // The usual literal at once, where the steps would give the same token.
+  bool ScanShortLiteral(CTextInBuffer* input);
 
   char current;
   char* out;

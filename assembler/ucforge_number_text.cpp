@@ -2,55 +2,18 @@
 
 #include <cstring>
 
-namespace {
-
-// Two digits at a time, from the one digit table: every byte value as two
-// hexadecimal digits, every number below 100 as two decimal digits.
-struct DigitPairs {
-  char hex[256][2];
-  char decimal[100][2];
-  constexpr DigitPairs() : hex(), decimal() {
-    for (int i = 0; i < 256; ++i) {
-      hex[i][0] = kDigitCharacters[i >> 4];
-      hex[i][1] = kDigitCharacters[i & 0xF];
-    }
-    for (int i = 0; i < 100; ++i) {
-      decimal[i][0] = kDigitCharacters[i / 10];
-      decimal[i][1] = kDigitCharacters[i % 10];
-    }
-  }
-};
-constexpr DigitPairs kPairs;
-
-}  // namespace
-
-char* PutHex(char* out, uint32_t value, int digits) {
-  if (digits == 8) {  // the common case: all eight digits
-    for (int i = 0; i < 4; ++i) std::memcpy(out + 2 * i, kPairs.hex[(value >> (24 - 8 * i)) & 0xFFu], 2);
-    return out + 8;
-  }
-  const int count = value == 0 ? 1 : (32 - __builtin_clz(value) + 3) / 4;
-  for (; digits > count; --digits) *out++ = '0';
-  // From the last digit back, two at a time.
-  char* at = out + count;
-  for (int left = count; left >= 2; left -= 2) {
-    at -= 2;
-    std::memcpy(at, kPairs.hex[value & 0xFFu], 2);
-    value >>= 8;
-  }
-  if (at != out) *out = kPairs.hex[value & 0xFu][1];
-  return out + count;
-}
-
 char* PutDecimal(char* out, int32_t value, int digits) {
+  using namespace number_text;
   uint32_t magnitude = static_cast<uint32_t>(value);
   if (value < 0) {
     *out++ = '-';
     magnitude = 0u - magnitude;
   }
-  // The digits from the right, two at a time.
-  char reversed[10];
-  char* at = reversed + sizeof reversed;
+  // The digits from the right, two at a time, in front of zeros enough for
+  // any digits up to 16; the text is copied as one block of 16.
+  char text[32];
+  std::memset(text, '0', sizeof text);
+  char* at = text + 16;
   while (magnitude >= 100) {
     at -= 2;
     std::memcpy(at, kPairs.decimal[magnitude % 100], 2);
@@ -60,10 +23,13 @@ char* PutDecimal(char* out, int32_t value, int digits) {
     at -= 2;
     std::memcpy(at, kPairs.decimal[magnitude], 2);
   } else {
-    *--at = static_cast<char>('0' + magnitude);
+    *--at = kDigitCharacters[magnitude];
   }
-  const int count = static_cast<int>(reversed + sizeof reversed - at);
-  for (; digits > count; --digits) *out++ = '0';
-  std::memcpy(out, at, static_cast<size_t>(count));
+  int count = static_cast<int>(text + 16 - at);
+  if (digits > count) {
+    for (; digits > 16; --digits) *out++ = '0';
+    count = digits;
+  }
+  std::memcpy(out, text + 16 - count, 16);
   return out + count;
 }

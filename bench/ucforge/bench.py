@@ -46,23 +46,6 @@ GROWTHS = [
 ]
 
 
-<<<<<<< HEAD
-def main():
-    ucforge, work, runs = command_line(__doc__)
-    peak_rss = build_peak_rss(work)
-    inputs = [("realistic", "32767", []), ("double", "65534", []),
-              ("sorted", "32767", ["--sorted-labels"])]
-    for name, count, flags in inputs:
-=======
-def alternate(first, second, runs):
-    """Medians of RUNS alternating runs of two commands (argv, cwd)."""
-    a, b = [], []
-    for _ in range(runs):
-        a.append(run(*first))
-        b.append(run(*second))
-    return statistics.median(a), statistics.median(b)
-
-
 def instructions(argv, cwd):
     """Instructions of one run, by callgrind; None without valgrind."""
     if shutil.which("valgrind") is None:
@@ -74,17 +57,9 @@ def instructions(argv, cwd):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
-        sys.exit(__doc__)
-    ucforge = os.path.abspath(sys.argv[1])
-    work = os.path.abspath(sys.argv[2])
-    runs = int(sys.argv[3]) if len(sys.argv) == 4 else 11
-    os.makedirs(work, exist_ok=True)
-    peak_rss = os.path.join(work, "peak_rss")
-    subprocess.run(["cc", "-O2", "-o", peak_rss, os.path.join(HERE, "..", "romsmith", "peak_rss.c")],
-                   check=True)
+    ucforge, work, runs = command_line(__doc__)
+    peak_rss = build_peak_rss(work)
     for name, count, flags in INPUTS:
->>>>>>> i16-ucforge-speed
         subprocess.run([sys.executable, os.path.join(HERE, "gen_input.py"),
                         os.path.join(work, name), count] + flags, check=True)
     has_as = shutil.which("as") is not None

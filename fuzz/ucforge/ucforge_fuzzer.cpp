@@ -7,10 +7,18 @@
 // handler throws it back here instead of ending the process. Output files
 // are capped at kMaxFileBytes, so an instruction at a high address ends in
 // a failed write (fatal -6) instead of gigabytes of filler records.
+//
+// romcode.rom, which every completed run writes at its full 327,680 bytes
+// (mostly the zero words up to the end of the ROM), is a link to /dev/null
+// that stays from input to input: the final step writes it through the
+// link as it writes any output, without the kernel storing and freeing 80
+// pages of zeros per input. Nothing reads it back; the other outputs stay
+// regular files.
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,7 +31,11 @@
 
 namespace {
 
-constexpr rlim_t kMaxFileBytes = 4 << 20;
+// Just above the ucode file of a program that fills the ROM (0x7FFF records
+// of 34 bytes): such a program completes, one beyond the ROM ends in the
+// failed write soon.
+constexpr rlim_t kMaxFileBytes = 1280 << 10;
+constexpr char kDiscardedOutput[] = "romcode.rom";
 
 std::filesystem::path scratch;
 
@@ -33,11 +45,15 @@ void RemoveScratch() {
   std::filesystem::remove_all(scratch, ignored);
 }
 
-// Everything a run leaves behind goes, so that each input starts alike.
+// Everything a run leaves behind goes, so that each input starts alike;
+// only the link of the discarded output stays (and is made anew should a
+// run have removed it).
 void EmptyScratch() {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(scratch, ignored))
-    std::filesystem::remove_all(entry.path(), ignored);
+    if (entry.path().filename() != kDiscardedOutput || !entry.is_symlink(ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
+  if (symlink("/dev/null", kDiscardedOutput) != 0 && errno != EEXIST) std::abort();
 }
 
 // Once, at the first input rather than at start-up, so that a -jobs parent,

@@ -132,6 +132,8 @@ TEST_F(ScanTest, ColumnsAfterEachToken) {
   };
   const Case cases[] = {
       {"ab cd", {{"ab", 2}, {"cd", 5}, {"eol", 5}}},
+      {"  ab  cd   ef", {{"ab", 4}, {"cd", 8}, {"ef", 13}}},
+      {"  \tab  /x", {{"ab", 7}, {"x", 11}}},
       {"a\t\tb", {{"a", 4}, {"b", 10}}},
       {"ab //c\t\nx", {{"ab", 2}, {"eol", 9}, {"eol", 0}, {"x", 1}}},
       {" 0x1F\t,", {{"#31", 8}, {"9:,", 10}}},

@@ -62,6 +62,24 @@ TEST_F(ScanTest, NumberLiterals) {
       {"0x ", tkError, 0, "0x", 2, " E4", "eol"},
       {"0xg", tkError, 0, "0x", 2, " E4", "g"},
       {"0x,", tkError, 0, "0x", 2, " E4", "9:,"},
+      // Up to eight digits are read at once, longer runs digit by digit:
+      // the same values, errors and tokens behind on either side of eight.
+      {"12345678", tkNumber, 12345678, "12345678", 8, "", "eol"},
+      {"99999999", tkNumber, 99999999, "99999999", 8, "", "eol"},
+      {"-12345678", tkNumber, -12345678, "-12345678", 9, "", "eol"},
+      {"123456789", tkNumber, 123456789, "123456789", 9, "", "eol"},
+      {"1234567a", tkError, 0, "1234567a", 8, " E6", "eol"},
+      {"0234567a", tkNumber, 0x0234567A, "0234567a", 8, "", "eol"},
+      {"123456789a", tkError, 0, "123456789a", 10, " E6", "eol"},
+      {"0x0000000a", tkNumber, 10, "0x0000000a", 10, "", "eol"},
+      {"0X0fFfFfFf", tkNumber, 0x0FFFFFFF, "0X0fFfFfFf", 10, "", "eol"},
+      {"0xABCDEF01", tkNumber, static_cast<int>(0xABCDEF01u), "0xABCDEF01", 10, "", "eol"},
+      {"0x12345678", tkError, 0, "0x12345678", 10, " E6", "eol"},
+      {"0x123456789", tkError, 0, "0x123456789", 11, " E6", "eol"},
+      {"0x1234567,", tkNumber, 0x1234567, "0x1234567", 9, "", "9:,"},
+      {"12345678:", tkNumber, 12345678, "12345678", 8, "", "10::"},
+      {"12345678g", tkError, 0, "12345678", 8, " E4", "g"},
+      {"1234567\x80", tkError, 0, "1234567", 7, " E4", "err:\x80 E1"},
   };
   for (const Case& c : cases) {
     Open(c.source);
