@@ -156,9 +156,9 @@ void read_content(SchedState& s, char* text) {
     unsigned char bytes[2];
     put_u16_le(bytes, static_cast<uint32_t>(value));
     for (const unsigned char byte : bytes) append_pending(s, byte);
-  } else if (text[0] == 'o' && std::strncmp(text, "otpdata", 7) == 0) {
+  } else if (std::strncmp(text, "otpdata", 7) == 0) {
     s.sched_mode = 1;
-  } else if (text[0] == 'e' && std::strncmp(text, "eepdata", 7) == 0) {
+  } else if (std::strncmp(text, "eepdata", 7) == 0) {
     s.sched_mode = 3;
   } else {
     for (const char* p = text; *p != '\0'; p += 2) {
@@ -204,8 +204,7 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
                        unsigned char*& image_cursor) {
   load_memory_variables();
   platform::TextPieceReader file(file_name);
-  if (!file.is_open()) return;
-  note_input(file, file_name);
+  if (!open_input(file, file_name)) return;
   SchedState s = {};
   s.sched_mode = sched_mode;
   s.otp_cursor = otp_cursor;
@@ -214,7 +213,7 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
   s.block_address = -1;
   int length = 0;
   while (char* line = file.next(kSchedPieceLength, &length)) read_sched_line(s, line);
-  if (file.read_failed()) refuse_run("cannot read file %s", file_name);
+  check_read(file, file_name);
   // The last block skips the reload ptr and uuid list step and keeps the mode.
   if (s.pending_length != 0) write_block(s, s.sched_mode != 0);
   otp_cursor = s.otp_cursor;
