@@ -146,6 +146,8 @@ void start_block_at(SchedState& s, int32_t address) {
   s.pending_length = 0;
 }
 
+// The words are told by their first letter before any strncmp: most items
+// are hexadecimal bytes, which that spares both calls.
 void read_content(SchedState& s, char* text) {
   if (text[0] == 'm') {
     const int32_t value = find_memory_variable(text);
@@ -156,9 +158,9 @@ void read_content(SchedState& s, char* text) {
     unsigned char bytes[2];
     put_u16_le(bytes, static_cast<uint32_t>(value));
     for (const unsigned char byte : bytes) append_pending(s, byte);
-  } else if (std::strncmp(text, "otpdata", 7) == 0) {
+  } else if (text[0] == 'o' && std::strncmp(text, "otpdata", 7) == 0) {
     s.sched_mode = 1;
-  } else if (std::strncmp(text, "eepdata", 7) == 0) {
+  } else if (text[0] == 'e' && std::strncmp(text, "eepdata", 7) == 0) {
     s.sched_mode = 3;
   } else {
     for (const char* p = text; *p != '\0'; p += 2) {
