@@ -82,48 +82,12 @@ uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
   return word;
 }
 
-// Zero bytes change the CRC linearly: the state after n of them is M^n times
-// the state before, with M the effect of one zero byte as a 16 x 16 bit
-// matrix, which Crc16Step gives column by column; the power is taken by
-// squaring.
-struct BitMatrix {
-  uint16_t column[16];  // the image of bit i
-};
-
-uint16_t Apply(const BitMatrix& m, uint16_t v) {
-  uint16_t image = 0;
-  for (int i = 0; i < 16; ++i)
-    if ((v >> i) & 1u) image = static_cast<uint16_t>(image ^ m.column[i]);
-  return image;
-}
-
-// M to the powers 2^0, 2^1, ..., the effect of 2^k zero bytes, each worked
-// out once, by squaring, when a count first needs it: they depend on
-// nothing but the CRC step.
-const BitMatrix& ZeroBytePower(int k) {
-  static BitMatrix powers[64];
-  static int known = 0;
-  if (known == 0) {
-    for (int i = 0; i < 16; ++i) powers[0].column[i] = static_cast<uint16_t>(Crc16Step(1 << i, 0));
-    known = 1;
-  }
-  for (; known <= k; ++known)
-    for (int i = 0; i < 16; ++i)
-      powers[known].column[i] = Apply(powers[known - 1], powers[known - 1].column[i]);
-  return powers[k];
-}
-
-int FeedZeroBytes(int crc, uint64_t count) {
-  uint16_t state = static_cast<uint16_t>(crc);
-  for (int k = 0; count != 0; ++k, count >>= 1)
-    if (count & 1u) state = Apply(ZeroBytePower(k), state);
-  return state;
-}
-
+// The word's four bytes, the most significant first.
 int FeedWord(int crc, uint32_t word) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    crc = Crc16Step(crc, static_cast<int>((word >> shift) & 0xFFu));
-  return crc;
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(word >> 24), static_cast<unsigned char>(word >> 16),
+      static_cast<unsigned char>(word >> 8), static_cast<unsigned char>(word)};
+  return Crc16Bytes(crc, bytes, sizeof bytes);
 }
 
 // The lines "%04x %08x %s\n", "%08x\n" and "%s\n", formatted by hand: a
@@ -232,7 +196,7 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   char zeroLine[10];
   platform::TextOutput::PutLineEnd(PutHex(zeroLine, 0, 8));
   romcode.WriteRepeated(zeroLine, sizeof zeroLine, zeroWords);
-  crc = FeedZeroBytes(crc, 4ull * zeroWords);
+  crc = Crc16ZeroBytes(crc, 4ull * zeroWords);
   crc = Crc16Step(Crc16Step(crc, 0), 0);
   WriteWordLine(romcode, static_cast<uint32_t>(crc));
 

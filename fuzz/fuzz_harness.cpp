@@ -40,7 +40,6 @@ void enter_scratch_directory() {
 void reset_run_state() {
   eeprom_data_block_count = 0;
   otp_data_block_count = 0;
-  forget_written_outputs();
   forget_run_files();
 }
 

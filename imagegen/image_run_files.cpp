@@ -22,13 +22,6 @@ void note_input_at(int descriptor, const char* path) {
   if (output != nullptr) refuse_same_file(output, path);
 }
 
-// A device such as /dev/null keeps its mode: it holds nothing of the file.
-bool restrict_to_owner(int descriptor) {
-  struct stat status;
-  if (fstat(descriptor, &status) != 0) return false;
-  return !S_ISREG(status.st_mode) || fchmod(descriptor, S_IRUSR | S_IWUSR) == 0;
-}
-
 // Either kind of output file: opened without emptying it, checked, emptied.
 template <typename OutputFile>
 bool open_checked_output(OutputFile& file, const char* path, bool owner_only) {
@@ -43,7 +36,9 @@ bool open_checked_output(OutputFile& file, const char* path, bool owner_only) {
   for (int i = 0; i < later_count; ++i)
     if (later[i].SameFileAs(identity)) refuse_same_file(path, later_inputs[i]);
   if (const char* input = run_files.AddOutput(path, identity, false)) refuse_same_file(path, input);
-  if (owner_only && !restrict_to_owner(file.descriptor())) return false;
+  // A device such as /dev/null keeps its mode: it holds nothing of the file.
+  if (owner_only && identity.regular && fchmod(file.descriptor(), S_IRUSR | S_IWUSR) != 0)
+    return false;
   return file.empty();
 }
 
@@ -64,8 +59,14 @@ void note_input(const platform::TextFile& file, const char* path) {
   note_input_at(file.descriptor(), path);
 }
 
-void note_input(const platform::TextPieceReader& file, const char* path) {
+bool open_input(const platform::TextPieceReader& file, const char* path) {
+  if (!file.is_open()) return false;
   note_input_at(file.descriptor(), path);
+  return true;
+}
+
+void check_read(const platform::TextPieceReader& file, const char* path) {
+  if (file.read_failed()) refuse_run("cannot read file %s", path);
 }
 
 bool open_output(platform::TextFile& file, const char* path, bool owner_only) {
@@ -77,6 +78,7 @@ bool open_output(platform::HexLineFile& file, const char* path, bool owner_only)
 }
 
 void forget_run_files() {
+  forget_written_outputs();
   run_files.Clear();
   later_count = 0;
 }

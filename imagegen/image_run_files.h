@@ -17,7 +17,14 @@ void expect_later_inputs(const Settings& settings);
 
 // An input just opened under path; refuses the run when it is an output.
 void note_input(const platform::TextFile& file, const char* path);
-void note_input(const platform::TextPieceReader& file, const char* path);
+
+// A reader just made for path: false when the file is not open, which the
+// caller takes as no input at all; otherwise the input is noted (see
+// note_input) and true.
+bool open_input(const platform::TextPieceReader& file, const char* path);
+// After the reading: refuses the run with "cannot read file <path>" when a
+// read failed.
+void check_read(const platform::TextPieceReader& file, const char* path);
 
 // Opens path for writing and empties it; refuses the run when it is an
 // input. With owner_only, a regular file is readable and writable by its
@@ -26,5 +33,6 @@ void note_input(const platform::TextPieceReader& file, const char* path);
 bool open_output(platform::TextFile& file, const char* path, bool owner_only = false);
 bool open_output(platform::HexLineFile& file, const char* path, bool owner_only = false);
 
-// Forgets the files noted so far, for a harness that runs many runs.
+// Forgets the files noted so far, the outputs to remove on a refusal among
+// them (forget_written_outputs), for a harness that runs many runs.
 void forget_run_files();

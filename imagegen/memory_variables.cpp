@@ -52,8 +52,7 @@ IndexPlace name_index[kIndexSize];
 // a time, a hash costs more than the rest of a lookup); the last few are
 // shifted in one by one, since a copy of them into a chunk would make its
 // load wait for the copy.
-uint32_t name_hash(const char* name) {
-  const size_t length = std::strlen(name);
+uint32_t name_hash(const char* name, size_t length) {
   uint64_t h = length;
   const auto mix = [&h](uint64_t chunk) {
     h = (h ^ chunk) * 0x9E3779B97F4A7C15u;
@@ -73,17 +72,15 @@ uint32_t name_hash(const char* name) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-// The place of the name in the index: its entry, or the free place where
-// it belongs, which then receives the name's tag.
-IndexPlace& index_place(const char* name) {
-  const uint32_t hash = name_hash(name);
-  const auto tag = static_cast<uint16_t>(hash >> 16);
+uint16_t hash_tag(uint32_t hash) { return static_cast<uint16_t>(hash >> 16); }
+
+// The place of the name with this hash in the index: its entry, or the free
+// place where it belongs.
+IndexPlace& index_place(const char* name, uint32_t hash) {
+  const uint16_t tag = hash_tag(hash);
   for (uint32_t place = hash & (kIndexSize - 1);; place = (place + 1) & (kIndexSize - 1)) {
     IndexPlace& p = name_index[place];
-    if (p.slot == 0) {
-      p.tag = tag;
-      return p;
-    }
+    if (p.slot == 0) return p;
     if (p.tag == tag && std::strcmp(slot_name(p.slot - 1), name) == 0) return p;
   }
 }
@@ -110,19 +107,19 @@ void add_variable(const char* line, int length_read, const char* name_ends, cons
   name_offsets[variable_count] = static_cast<uint32_t>(name_pool_used);
   name_pool_used += length + 1;
   variable_values[variable_count] = value;
-  IndexPlace& place = index_place(name);
-  if (place.slot == 0) place.slot = static_cast<uint16_t>(variable_count + 1);
+  const uint32_t hash = name_hash(name, length);
+  IndexPlace& place = index_place(name, hash);
+  if (place.slot == 0) place = IndexPlace{static_cast<uint16_t>(variable_count + 1), hash_tag(hash)};
   ++variable_count;
 }
 
 void add_variables_from(const char* path, const char* name_ends) {
   platform::TextPieceReader file(path);
-  if (!file.is_open()) return;
-  note_input(file, path);
+  if (!open_input(file, path)) return;
   int length = 0;
   while (const char* line = file.next(kLinePieceLength, &length))
     add_variable(line, length, name_ends, path);
-  if (file.read_failed()) refuse_run("cannot read file %s", path);
+  check_read(file, path);
 }
 
 }  // namespace
@@ -142,7 +139,7 @@ int32_t find_memory_variable(char* name) {
     offset = parse_unsigned(plus + 1, 10);
     *plus = '\0';
   }
-  const int32_t entry = index_place(name).slot;
+  const int32_t entry = index_place(name, name_hash(name, std::strlen(name))).slot;
   if (entry == 0) return -1;
   return static_cast<int32_t>(static_cast<uint32_t>(variable_values[entry - 1]) + offset);
 }

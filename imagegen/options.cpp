@@ -112,10 +112,10 @@ Hex16File read_hex16_file(const char* path, unsigned char buffer[16]) {
       break;
     }
     // The line is checked whole; its bytes from the 17th on are dropped.
-    for (std::streamsize i = 0; i < length && result.bytes < 16; i += 2) {
-      const int low = i + 1 < length ? hex_digit(line[i + 1]) : 0;
-      buffer[result.bytes++] = static_cast<unsigned char>((hex_digit(line[i]) << 4) | low);
-    }
+    // getline ends the digits with a NUL, so a last lone digit reads as its
+    // byte's high half.
+    for (std::streamsize i = 0; i < length && result.bytes < 16; i += 2)
+      buffer[result.bytes++] = static_cast<unsigned char>(hex_byte(line + i));
   }
   if (in.read_failed()) result.status = Hex16File::kCannotRead;
   in.close();

@@ -124,10 +124,9 @@ void read_rom_block(const char* path, int32_t reader_flags, unsigned char** otp_
 
   int64_t length = 0;  // behind the header; 0 for a file that cannot be opened
   platform::TextPieceReader in(path);
-  if (in.is_open()) {
-    note_input(in, path);
+  if (open_input(in, path)) {
     const int64_t a = read_lines(in, t, reader_flags, path);
-    if (in.read_failed()) refuse_run("cannot read file %s", path);
+    check_read(in, path);
     t.at(4, a - 4 + 2);
     append_crc16(t.at(4, a - 4), static_cast<int32_t>(a - 4));
     length = a - 2;

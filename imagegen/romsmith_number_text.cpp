@@ -2,8 +2,6 @@
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // Value of c as a digit of the base; kNoHexDigit when it is none.
 int digit_in_base(char c, int base) {
   const int value = hex_digit_value(c);

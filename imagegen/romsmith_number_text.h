@@ -30,6 +30,9 @@ inline constexpr HexDigitValues kHexDigitValues;
 // Value of '0'-'9', 'a'-'f' or 'A'-'F'; kNoHexDigit for any other character.
 inline int hex_digit_value(char c) { return kHexDigitValues.of[static_cast<unsigned char>(c)]; }
 
+// White space as the C library's isspace takes it in the "C" locale.
+inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // The standard unsigned conversion as a 32-bit C library reads it, in base
 // 10 or 16: leading white space, an optional sign (a minus wraps modulo
 // 2^32) and, in base 16, an optional 0x prefix; it stops at the first

@@ -4,12 +4,6 @@
 
 #include "romsmith_number_text.h"
 
-namespace {
-
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
-
 bool scan_hex(const char*& text, int width, uint32_t& value) {
   const char* p = text;
   while (is_space(*p)) ++p;

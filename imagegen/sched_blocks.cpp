@@ -146,6 +146,8 @@ void start_block_at(SchedState& s, int32_t address) {
   s.pending_length = 0;
 }
 
+// The words are told by their first letter before any strncmp: most items
+// are hexadecimal bytes, which that spares both calls.
 void read_content(SchedState& s, char* text) {
   if (text[0] == 'm') {
     const int32_t value = find_memory_variable(text);
@@ -204,8 +206,7 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
                        unsigned char*& image_cursor) {
   load_memory_variables();
   platform::TextPieceReader file(file_name);
-  if (!file.is_open()) return;
-  note_input(file, file_name);
+  if (!open_input(file, file_name)) return;
   SchedState s = {};
   s.sched_mode = sched_mode;
   s.otp_cursor = otp_cursor;
@@ -214,7 +215,7 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
   s.block_address = -1;
   int length = 0;
   while (char* line = file.next(kSchedPieceLength, &length)) read_sched_line(s, line);
-  if (file.read_failed()) refuse_run("cannot read file %s", file_name);
+  check_read(file, file_name);
   // The last block skips the reload ptr and uuid list step and keeps the mode.
   if (s.pending_length != 0) write_block(s, s.sched_mode != 0);
   otp_cursor = s.otp_cursor;

@@ -109,8 +109,7 @@ unsigned char* write_banks(unsigned char* cursor, platform::HexLineFile& rom, in
 // Without program.lis: the words of an earlier zcode.rom, as they stand.
 unsigned char* copy_earlier_banks(unsigned char* cursor) {
   platform::TextPieceReader rom("zcode.rom");
-  if (!rom.is_open()) return cursor;
-  note_input(rom, "zcode.rom");
+  if (!open_input(rom, "zcode.rom")) return cursor;
   clear_table();
   int count = 0;
   int length = 0;
@@ -120,7 +119,7 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
                  kTableWords);
     zcode_word_table[count++] = parse_hex(line);
   }
-  if (rom.read_failed()) refuse_run("cannot read file %s", "zcode.rom");
+  check_read(rom, "zcode.rom");
   if (!fits_in_buffer(cursor, int64_t{count} * 4))
     refuse_run("zcode banks do not fit the image buffer");
   for (int i = 0; i < count; ++i) cursor = put_u32_be(cursor, zcode_word_table[i]);
@@ -132,8 +131,7 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
 unsigned char* build_zcode_banks(unsigned char* cursor, int bank_mode, int checksum_flag) {
   const int bank_size = bank_mode == 1 ? 64 : 128;
   platform::TextPieceReader listing("program.lis");
-  if (!listing.is_open()) return copy_earlier_banks(cursor);
-  note_input(listing, "program.lis");
+  if (!open_input(listing, "program.lis")) return copy_earlier_banks(cursor);
 
   clear_table();
   platform::HexLineFile rom;
@@ -141,7 +139,7 @@ unsigned char* build_zcode_banks(unsigned char* cursor, int bank_mode, int check
   note_output_written("zcode.rom");
 
   const int max = read_program_listing(listing, bank_size);
-  if (listing.read_failed()) refuse_run("cannot read file %s", "program.lis");
+  check_read(listing, "program.lis");
   std::printf("max=%d\n", max);
 
   cursor = write_banks(cursor, rom, max, bank_size, checksum_flag);

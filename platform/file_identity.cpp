@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <utility>
+#include <algorithm>
 
 namespace platform {
 
@@ -54,11 +54,11 @@ const char* RunFiles::AddOutput(const char* name, const FileIdentity& identity, 
 // A file whose name no longer leads to it (removed, or replaced by another)
 // is no file of the run any more; its inode may already belong to a new one.
 void RunFiles::DropVanished() {
-  std::vector<File> current;
-  for (File& file : files_)
-    if (IdentityOfName(file.name.c_str()).SameFileAs(file.identity))
-      current.push_back(std::move(file));
-  files_.swap(current);
+  files_.erase(std::remove_if(files_.begin(), files_.end(),
+                              [](const File& file) {
+                                return !IdentityOfName(file.name.c_str()).SameFileAs(file.identity);
+                              }),
+               files_.end());
 }
 
 // A file met again keeps one entry, with the roles of both meetings.

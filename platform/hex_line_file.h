@@ -2,7 +2,7 @@
 // at memory speed: each byte's two digits and the CR LF line end come from
 // a table straight into one large buffer, and each full buffer goes to the
 // file in one system call. The line end on disk is CR LF, as for every text
-// file that TextFile writes.
+// file that TextOutput writes.
 #pragma once
 
 #include <cstddef>

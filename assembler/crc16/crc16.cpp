@@ -44,7 +44,8 @@ unsigned StepOver(unsigned s, const unsigned char* bytes, size_t count) {
 // r' = (r + b x^8) x^8 mod P, so the register after n more bytes is the one
 // before times x^(8n), plus what the n bytes give from 0. Long ranges are
 // therefore cut into four lanes stepped side by side (four independent
-// chains of lookups instead of one) and joined by these products.
+// chains of lookups instead of one) and joined by these products; n zero
+// bytes alone are the one product.
 unsigned TimesModP(unsigned a, unsigned b) {
   unsigned r = 0;
   for (int bit = 15; bit >= 0; --bit) {
@@ -55,7 +56,7 @@ unsigned TimesModP(unsigned a, unsigned b) {
 }
 
 // x^(8n) mod P.
-unsigned ShiftByBytes(size_t n) {
+unsigned ShiftByBytes(uint64_t n) {
   unsigned result = 1;
   for (unsigned power = 0x100; n != 0; n >>= 1, power = TimesModP(power, power))
     if ((n & 1) != 0) result = TimesModP(result, power);
@@ -97,4 +98,8 @@ int Crc16Bytes(int crc, const unsigned char* bytes, size_t count) {
   const unsigned r = TimesModP(SwapBytes(s0), after_three) ^ TimesModP(SwapBytes(s1), after_two) ^
                      TimesModP(SwapBytes(s2), after_last) ^ SwapBytes(s3);
   return static_cast<int>(r);
+}
+
+int Crc16ZeroBytes(int crc, uint64_t count) {
+  return static_cast<int>(TimesModP(static_cast<unsigned>(crc), ShiftByBytes(count)));
 }

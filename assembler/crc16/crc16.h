@@ -4,8 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 int Crc16Step(int crc, int byte);
 
 // Crc16Step over count bytes in order, from crc on.
 int Crc16Bytes(int crc, const unsigned char* bytes, size_t count);
+
+// count steps of Crc16Step with the byte 0, from crc on, worked out in a
+// number of operations that grows with the number of bits of count only.
+int Crc16ZeroBytes(int crc, uint64_t count);

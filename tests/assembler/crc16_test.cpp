@@ -70,4 +70,14 @@ TEST(Crc16Bytes, LongRangesEqualTheStepByStepValue) {
   }
 }
 
+TEST(Crc16ZeroBytes, EqualsThatManyStepsWithTheByteZero) {
+  for (uint64_t count : {0, 1, 2, 255, 4096, 70000}) {
+    for (int start : {0xFFFF, 0x0000, 0x0001, 0x8000, 0x1D0F, 0x29B1}) {
+      int crc = start;
+      for (uint64_t i = 0; i < count; ++i) crc = Crc16Step(crc, 0);
+      EXPECT_EQ(Crc16ZeroBytes(start, count), crc) << count << " from " << start;
+    }
+  }
+}
+
 }  // namespace
