@@ -68,8 +68,7 @@ uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
     uint32_t word = 0;
     int i = 0;
     for (; i < 32; i += 8) {
-      uint64_t eight;
-      std::memcpy(&eight, record + i, sizeof eight);
+      const uint64_t eight = LoadEight(record + i);
       if ((eight & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull) break;
       word = (word << 8) |
              static_cast<uint32_t>(((eight & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
