@@ -78,7 +78,7 @@ void CCodeGen::GenerateUcode(NameTable* constantTable, NameTable* commandTable, 
     if (kind == tkNumber) {
       const int32_t lineAddress = token->value;
       if (lineAddress > address) {
-        WriteFillerLines(static_cast<uint32_t>(lineAddress - address));
+        WriteFillerLine(static_cast<uint32_t>(lineAddress - address));
         address = lineAddress;
       }
       if (lineAddress < address) SyntaxError(errFileSizeExceeded, nullptr);
@@ -244,21 +244,17 @@ void CCodeGen::WriteWordLine(uint32_t value) {
   WriteRecord();
 }
 
-void CCodeGen::WriteFillerLine() { WriteFillerLines(1); }
-
-// count filler records at once; the run ends at the first write that fails.
-void CCodeGen::WriteFillerLines(uint32_t count) {
-  std::memset(chLine, bFill ? chFiller : '0', kRecordCharacters);
-  chLine[kRecordCharacters] = '\n';
+// count filler records at once. Once a write has failed (a full disk, a file
+// size limit) the ucode file can no longer be completed: the run ends at
+// once rather than go on through what may be millions of filler records.
+void CCodeGen::WriteFillerLine(uint32_t count) {
   char record[kRecordCharacters + 2];
-  std::memcpy(record, chLine, kRecordCharacters);
+  std::memset(record, bFill ? chFiller : '0', kRecordCharacters);
   platform::TextOutput::PutLineEnd(record + kRecordCharacters);
   if (!ucode.WriteRepeated(record, sizeof record, count)) FatalError(fatalCreateIcodeFile);
 }
 
-// Once a write has failed (a full disk, a file size limit) the ucode file
-// can no longer be completed: the run ends at once rather than go on
-// through what may be millions of filler records.
+// A word record, the run ending at the first write that fails.
 void CCodeGen::WriteRecord() {
   char* out = ucode.Space(kRecordCharacters + 2);
   std::memcpy(out, chLine, kRecordCharacters);

@@ -61,8 +61,7 @@ class CCodeGen {
   static void DefaultParameter(const CommandPlan::Parameter& parameter);
   void ToBinary(uint32_t value);
   void WriteWordLine(uint32_t value);
-  void WriteFillerLine();
-  void WriteFillerLines(uint32_t count);
+  void WriteFillerLine(uint32_t count);
   void WriteRecord();
   void NextToken();
   bool ExpectNext(int expectedKind, ErrorNumber errorNumber);

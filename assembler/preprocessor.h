@@ -41,7 +41,7 @@ class CPreProcessor {
   void WriteTextLine();
 
   // Helpers: append a token's text (and the blank behind it) to chLine,
-  // end the current line, write chOut, store a flag.
+  // end the current line, write a list line, store a flag.
   void Append(const char* text, int length, bool blank);
   void EndLine();
   void WriteOut(const char* head, int headLength);

@@ -11,15 +11,22 @@ void ReportSameFile(const char* output, const char* input) {
   std::fflush(stderr);
 }
 
+// The output just opened under name, unemptied: false, after the line that
+// names the input it is, when it must not be written over.
+bool AcceptOutput(int descriptor, const char* name, OutputUse use) {
+  const char* input =
+      runFiles.AddOutput(name, platform::IdentityOf(descriptor), use == OutputUse::kGuarded);
+  if (input == nullptr) return true;
+  ReportSameFile(name, input);
+  return false;
+}
+
 }  // namespace
 
 bool CreateOutputFile(platform::TextFile& file, const char* name, OutputUse use) {
   file.open_unemptied(name);
   if (!file.is_open()) return false;
-  const char* input =
-      runFiles.AddOutput(name, platform::IdentityOf(file.descriptor()), use == OutputUse::kGuarded);
-  if (input != nullptr) {
-    ReportSameFile(name, input);
+  if (!AcceptOutput(file.descriptor(), name, use)) {
     file.close();
     return false;
   }
@@ -28,18 +35,11 @@ bool CreateOutputFile(platform::TextFile& file, const char* name, OutputUse use)
 
 bool CreateOutputFile(platform::TextOutput& file, const char* name, OutputUse use) {
   if (!file.CreateUnemptied(name)) return false;
-  const char* input =
-      runFiles.AddOutput(name, platform::IdentityOf(file.descriptor()), use == OutputUse::kGuarded);
-  if (input != nullptr) {
-    ReportSameFile(name, input);
+  if (!AcceptOutput(file.descriptor(), name, use)) {
     file.Close();
     return false;
   }
   return file.Empty();
-}
-
-bool CheckInputFile(const platform::TextFile& file, const char* name) {
-  return CheckInputFile(platform::IdentityOf(file.descriptor()), name);
 }
 
 bool CheckInputFile(const platform::FileIdentity& identity, const char* name) {
@@ -47,10 +47,6 @@ bool CheckInputFile(const platform::FileIdentity& identity, const char* name) {
   if (output == nullptr) return true;
   ReportSameFile(output, name);
   return false;
-}
-
-void RecordReadBack(const platform::TextFile& file, const char* name) {
-  if (file.is_open()) RecordReadBack(platform::IdentityOf(file.descriptor()), name);
 }
 
 void RecordReadBack(const platform::FileIdentity& identity, const char* name) {

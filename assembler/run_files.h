@@ -25,10 +25,8 @@ bool CreateOutputFile(platform::TextOutput& file, const char* name, OutputUse us
 
 // The source or a format file, just opened: false when it is an output of
 // the run (after the line "<output> is the same file as <name>").
-bool CheckInputFile(const platform::TextFile& file, const char* name);
 bool CheckInputFile(const platform::FileIdentity& identity, const char* name);
 
 // A file the run wrote, opened again for reading: later outputs are
 // compared with it.
-void RecordReadBack(const platform::TextFile& file, const char* name);
 void RecordReadBack(const platform::FileIdentity& identity, const char* name);
