@@ -8,14 +8,14 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def command_line(usage):
+def command_line(usage, default_runs=11):
     """PROGRAM WORK_DIR [RUNS]: the program and the work folder as absolute
-    paths (the folder is created) and the number of runs (11)."""
+    paths (the folder is created) and the number of runs (default_runs)."""
     if len(sys.argv) not in (3, 4):
         sys.exit(usage)
     program = os.path.abspath(sys.argv[1])
     work = os.path.abspath(sys.argv[2])
-    runs = int(sys.argv[3]) if len(sys.argv) == 4 else 11
+    runs = int(sys.argv[3]) if len(sys.argv) == 4 else default_runs
     os.makedirs(work, exist_ok=True)
     return program, work, runs
 

@@ -117,10 +117,13 @@ def operand(rng, param, labels, constants):
 
 
 def option(args, name, default=None):
-    """The value behind --name in args (removed from them with it)."""
+    """The value behind --name in args (removed from them with it); a
+    missing or non-numeric value ends the script with the usage text."""
     if name not in args:
         return default
     at = args.index(name)
+    if at + 1 == len(args) or not args[at + 1].isdigit():
+        sys.exit(__doc__)
     value = int(args[at + 1])
     del args[at:at + 2]
     return value
@@ -130,9 +133,11 @@ def main():
     args = sys.argv[1:]
     flags = {a for a in args if a in ("--sorted-labels", "--sorted-constants")}
     args = [a for a in args if a not in flags]
+    if "--sorted-constants" in flags and "--constants" not in args:
+        sys.exit(__doc__)
     constant_count = option(args, "--constants", 0)
     wide = option(args, "--wide", 0)
-    if len(args) not in (1, 2):
+    if len(args) not in (1, 2) or (len(args) == 2 and not args[1].isdigit()):
         sys.exit(__doc__)
     folder = args[0]
     instructions = int(args[1]) if len(args) == 2 else 32767

@@ -1,5 +1,6 @@
-// One input of the ucforge fuzz target and the run it stands for: shared by
-// the target and by the unit test that runs its seeds twice in one process.
+// One input of the ucforge fuzz target and the run it stands for, and the
+// runner of `ucforge` in one process that it uses: shared by the target and
+// by the unit tests that run ucforge from the state at program start.
 //
 // Input: byte 0 picks the options (bit 0: -0, bit 1: -d on); the bytes
 // after it up to the first 0x1E byte are prog.meta, the bytes after that
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diagnostics.h"
@@ -35,6 +37,40 @@ inline void WriteFile(const char* name, const uint8_t* data, size_t size) {
   if (!out) std::abort();
 }
 
+// `ucforge` and the arguments as main gets them: argc, and argv that ends
+// in a null pointer.
+class CommandLine {
+ public:
+  explicit CommandLine(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
+    arguments_.insert(arguments_.begin(), "ucforge");
+    for (std::string& argument : arguments_) argv_.push_back(argument.data());
+    argv_.push_back(nullptr);
+  }
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
+  int argc() const { return static_cast<int>(arguments_.size()); }
+  char** argv() { return argv_.data(); }
+
+ private:
+  std::vector<std::string> arguments_;
+  std::vector<char*> argv_;
+};
+
+// Runs `ucforge` with the arguments (the program name is added) from the
+// state at program start. Returns 0 when main returned, else the code of the
+// fatal end.
+inline int RunArguments(std::vector<std::string> arguments) {
+  CommandLine line(std::move(arguments));
+  ResetRunState();
+  pEndHandler = ThrowEnd;
+  try {
+    return RunAssembler(line.argc(), line.argv());
+  } catch (const RunEnded& ended) {
+    return ended.code;
+  }
+}
+
 // Writes the input's files into the current directory and runs `ucforge
 // prog` with its options from the state at program start. Returns 0 when
 // main returned, else the code of the fatal end. An empty input runs nothing.
@@ -48,23 +84,13 @@ inline int Run(const uint8_t* data, size_t size) {
   WriteFile("prog.meta", source, (separator != nullptr ? separator : end) - source);
   if (separator != nullptr) WriteFile("f.meta", separator + 1, end - separator - 1);
 
-  std::vector<std::string> arguments{"ucforge", "prog"};
+  std::vector<std::string> arguments{"prog"};
   if (options & 1) arguments.push_back("-0");
   if (options & 2) {
     arguments.push_back("-d");
     arguments.push_back("on");
   }
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  ResetRunState();
-  pEndHandler = ThrowEnd;
-  try {
-    return RunAssembler(static_cast<int>(arguments.size()), argv.data());
-  } catch (const RunEnded& ended) {
-    return ended.code;
-  }
+  return RunArguments(arguments);
 }
 
 }  // namespace ucforge_input

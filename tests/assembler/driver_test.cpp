@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "diagnostics.h"
 #include "run_settings.h"
+#include "ucforge_input.h"
 
 namespace {
 
@@ -22,13 +22,10 @@ struct OptionsRead {
   std::vector<std::string> defines;
 };
 
-OptionsRead ReadFrom(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "ucforge");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+OptionsRead ReadFrom(const std::vector<std::string>& arguments) {
+  ucforge_input::CommandLine line(arguments);
   OptionsRead run;
-  ReadOptions(static_cast<int>(arguments.size()), argv.data(), run.bFill,
+  ReadOptions(line.argc(), line.argv(), run.bFill,
               [&](const char* name) { run.defines.emplace_back(name); });
   return run;
 }

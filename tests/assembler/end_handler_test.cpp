@@ -2,29 +2,16 @@
 // of a run (the fuzz target does so for each input), and the run leaves
 // nothing allocated behind it: the sanitizer build checks that at exit.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#include "diagnostics.h"
-#include "driver.h"
-#include "parser.h"
-#include "preprocessor.h"
-#include "run_files.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
+#include "ucforge_input.h"
 
 namespace {
-
-struct RunEnded {
-  int code;
-};
-
-[[noreturn]] void ThrowEnd(int code) { throw RunEnded{code}; }
 
 class EndHandlerTest : public ::testing::Test {
  protected:
@@ -40,19 +27,9 @@ class EndHandlerTest : public ::testing::Test {
   // Runs `ucforge prog` in the scratch folder from the state before main;
   // returns the code of its end (0 when main returned) and its error stream.
   int Run(std::string& errors) {
-    ResetRunState();
-    pEndHandler = ThrowEnd;
-    char program[] = "ucforge";
-    char source[] = "prog";
-    char* argv[] = {program, source, nullptr};
-    int code = 0;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    try {
-      code = RunAssembler(2, argv);
-    } catch (const RunEnded& end) {
-      code = end.code;
-    }
+    const int code = ucforge_input::RunArguments({"prog"});
     testing::internal::GetCapturedStdout();
     errors = testing::internal::GetCapturedStderr();
     return code;

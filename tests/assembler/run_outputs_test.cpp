@@ -15,6 +15,7 @@
 #include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
+#include "ucforge_input.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ struct Case {
 [[noreturn]] void RunQuietly(std::vector<const char*> options) {
   ResetRunState();
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
-  std::vector<char*> argv{const_cast<char*>("ucforge"), const_cast<char*>("prog")};
-  for (const char* option : options) argv.push_back(const_cast<char*>(option));
-  argv.push_back(nullptr);
-  std::exit(RunAssembler(static_cast<int>(argv.size()) - 1, argv.data()));
+  std::vector<std::string> arguments{"prog"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  ucforge_input::CommandLine line(arguments);
+  std::exit(RunAssembler(line.argc(), line.argv()));
 }
 
 TEST(RunOutputs, OutputThatCannotBeCreatedOrWrittenEndsTheRun) {

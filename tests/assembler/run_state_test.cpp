@@ -59,20 +59,8 @@ Outcome RunSeed(const std::filesystem::path& seed) {
 }
 
 // `ucforge` with arguments, from the state at program start.
-Outcome RunCommand(const Files& files, std::vector<std::string> arguments) {
-  return RunIn(files, [&arguments] {
-    arguments.insert(arguments.begin(), "ucforge");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    ResetRunState();
-    pEndHandler = ucforge_input::ThrowEnd;
-    try {
-      return RunAssembler(static_cast<int>(arguments.size()), argv.data());
-    } catch (const ucforge_input::RunEnded& ended) {
-      return ended.code;
-    }
-  });
+Outcome RunCommand(const Files& files, const std::vector<std::string>& arguments) {
+  return RunIn(files, [&arguments] { return ucforge_input::RunArguments(arguments); });
 }
 
 // The fuzz target runs one input after another in one process: its seeds,

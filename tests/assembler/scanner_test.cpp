@@ -118,10 +118,6 @@ TEST_F(ScanTest, ErrorColumnPointsBehindTheFaultyLiteral) {
       std::string(20, ' ') + "12g\n" + "*** ERROR :File in.meta Line    1 Col 10 Invalid number\n");
 }
 
-}  // namespace
-
-namespace {
-
 // The column after each token, as the steps of the line input count it: a
 // TAB moves to the next multiple of four, also where a run of blanks, a
 // line comment or the step back behind a leading 0 passes over it.

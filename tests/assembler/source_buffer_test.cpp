@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,7 +183,10 @@ TEST_F(SourceBuffer, OpeningSetsTheLineNumberAnew) {
   EXPECT_EQ(nLineNumber, 1);
 }
 
-TEST(SourceBufferDeath, MissingFileEndsWithMinus2AndItsName) {
+// The death tests start from the state at program start and leave it so.
+class SourceBufferDeath : public SourceBuffer {};
+
+TEST_F(SourceBufferDeath, MissingFileEndsWithMinus2AndItsName) {
   ScratchDir dir;
   const std::string path = dir.path("prog.meta");
   EXPECT_EXIT(CSourceBuffer buffer(path.c_str()), ::testing::ExitedWithCode(254),
@@ -199,17 +201,13 @@ class OtherInput : public CTextInBuffer {
   char ReadLine() override { return '\0'; }
 };
 
-TEST(SourceBufferDeath, OtherOpenCodesEndThroughFatalError) {
+TEST_F(SourceBufferDeath, OtherOpenCodesEndThroughFatalError) {
   ScratchDir dir;
   const std::string path = dir.path("fmt.meta");
   EXPECT_EXIT(OtherInput input(path.c_str(), fatalOpenFormatFile), ::testing::ExitedWithCode(253),
               "^\\*\\*\\* Fatal Translator error: Failed to open format file or this file is "
               "opened by other editor\n$");
 }
-
-}  // namespace
-
-namespace {
 
 const InputKind kEveryKind[] = {InputKind::kSource, InputKind::kFormatFile, InputKind::kListFile,
                                 InputKind::kIcodeFile};
@@ -248,7 +246,7 @@ TEST_F(SourceBuffer, AFifoIsReadToItsEnd) {
   EXPECT_EQ(text, "abcd");
 }
 
-TEST(SourceBufferDeath, AReadErrorEndsTheRunWithTheCodeOfTheFile) {
+TEST_F(SourceBufferDeath, AReadErrorEndsTheRunWithTheCodeOfTheFile) {
   struct Case {
     InputKind kind;
     int code;
@@ -274,7 +272,7 @@ TEST(SourceBufferDeath, AReadErrorEndsTheRunWithTheCodeOfTheFile) {
 
 // The source and format files are compared with the outputs of the run; the
 // list and intermediate code files are outputs of the run read back.
-TEST(SourceBufferDeath, AnOutputOfTheRunIsNoSourceOrFormatFile) {
+TEST_F(SourceBufferDeath, AnOutputOfTheRunIsNoSourceOrFormatFile) {
   ScratchDir dir;
   const std::string output = dir.path("prog.icode");
   const std::string link = dir.path("fmt.meta");
@@ -303,7 +301,6 @@ TEST(SourceBufferDeath, AnOutputOfTheRunIsNoSourceOrFormatFile) {
                   "^" + output + " is the same file as " + link + "\n\\*\\*\\* Fatal");
     }
   }
-  listBuffer.chPending[0] = '\0';
 }
 
 }  // namespace

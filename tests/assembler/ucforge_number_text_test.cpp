@@ -53,10 +53,6 @@ TEST(NumberText, WritesWhatPrintfWrites) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The eight-at-a-time digit runs agree with the digit table: every byte
 // value at every place of the eight, behind digits and letters of both
 // cases, and the value of every run length.

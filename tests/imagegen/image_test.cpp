@@ -15,12 +15,6 @@
 
 namespace {
 
-int Crc(const unsigned char* bytes, size_t count) {
-  int crc = 0xFFFF;
-  for (size_t i = 0; i < count; ++i) crc = Crc16Step(crc, bytes[i]);
-  return crc;
-}
-
 // Runs in an empty working directory, so that no input file is found.
 class Image : public testing::Test {
  protected:
@@ -69,15 +63,15 @@ TEST_F(Image, OtpCrcThatReads55AAGivesWayToTheEscapeBlock) {
   for (int tail = 0; tail < 0x10000; ++tail) {
     content[5] = static_cast<unsigned char>(tail >> 8);
     content[6] = static_cast<unsigned char>(tail);
-    if (Crc(content.data(), content.size()) == 0x55AA) break;
+    if (Crc16Bytes(0xFFFF, content.data(), content.size()) == 0x55AA) break;
   }
-  ASSERT_EQ(Crc(content.data(), content.size()), 0x55AA);
+  ASSERT_EQ(Crc16Bytes(0xFFFF, content.data(), content.size()), 0x55AA);
   PrepareOtp(content);
   finish_otp_image(settings_, run_);
   const int n = 2 + static_cast<int>(content.size());
   EXPECT_EQ(run_.otp_length, n + 8);
   EXPECT_EQ(Bytes(otp_buffer + n, otp_buffer + n + 6), (Bytes{0xAA, 0x55, 0x00, 0x00, 0x35, 0x12}));
-  const int second = Crc(otp_buffer + 2, static_cast<size_t>(n + 4));
+  const int second = Crc16Bytes(0xFFFF, otp_buffer + 2, static_cast<size_t>(n + 4));
   EXPECT_EQ(otp_buffer[n + 6], second >> 8);
   EXPECT_EQ(otp_buffer[n + 7], second & 0xFF);
 }
@@ -107,7 +101,7 @@ TEST_F(Image, EepromSizeOfExactlyTheImageAddsNoFill) {
   image_buffer[8] = 0x5A;  // would be covered by a fill
   finish_image(settings_, run_);
   EXPECT_EQ(run_.image_length, 8);
-  const int crc = Crc(image_buffer + 2, 6);
+  const int crc = Crc16Bytes(0xFFFF, image_buffer + 2, 6);
   EXPECT_EQ(Bytes(image_buffer, image_buffer + 10),
             (Bytes{0x00, 0x02, 0x55, 0xAA, 0xAA, 0x55, 0x00, 0x00,
                    static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)}));
@@ -178,7 +172,7 @@ TEST_F(ImageDeathTest, OutputThatCannotBeWrittenRemovesTheOthers) {
 // otp.dat of an encrypted run holds the key: only its owner may read it,
 // whether the run creates it or finds one of an earlier run.
 TEST_F(Image, EncryptedRunsOtpFileIsTheOwnersAlone) {
-  const mode_t old_mask = umask(022);
+  const UmaskGuard mask(022);
   settings_.encryption_flag = true;
   run_.otp_length = 4;
   for (const bool earlier_file : {false, true}) {
@@ -190,9 +184,7 @@ TEST_F(Image, EncryptedRunsOtpFileIsTheOwnersAlone) {
     }
     otp_buffer[0] = 0x80;
     write_otp_file(settings_, run_);
-    struct stat st;
-    ASSERT_EQ(stat("otp.dat", &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(ModeOf("otp.dat"), 0600u);
     const std::string text = ReadBytes("otp.dat");
     EXPECT_EQ(text.size(), 2048u * 4);
     EXPECT_EQ(text.substr(0, 8), "80\r\n00\r\n");
@@ -201,10 +193,7 @@ TEST_F(Image, EncryptedRunsOtpFileIsTheOwnersAlone) {
   std::remove("otp.dat");
   settings_.encryption_flag = false;
   write_otp_file(settings_, run_);
-  struct stat st;
-  ASSERT_EQ(stat("otp.dat", &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
-  umask(old_mask);
+  EXPECT_EQ(ModeOf("otp.dat"), 0644u);
 }
 
 // The image's XIP offset block holds three bytes: 0xFFFFFF is the largest

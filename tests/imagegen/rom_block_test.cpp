@@ -16,14 +16,8 @@ namespace {
 
 using namespace std::string_literals;
 
-int Crc(const Bytes& bytes) {
-  int crc = 0xFFFF;
-  for (unsigned char b : bytes) crc = Crc16Step(crc, b);
-  return crc;
-}
-
 void AppendCrc(Bytes& bytes, size_t from) {
-  const int crc = Crc(Bytes(bytes.begin() + static_cast<long>(from), bytes.end()));
+  const int crc = Crc16Bytes(0xFFFF, bytes.data() + from, bytes.size() - from);
   bytes.push_back(static_cast<unsigned char>(crc >> 8));
   bytes.push_back(static_cast<unsigned char>(crc & 0xFF));
 }
@@ -166,7 +160,7 @@ TEST_F(RomBlock, RecordCrcFromBase0CoversTheHeaderPositionsAsZeros) {
   Bytes slot(4, 0);
   const Bytes words = WordBytes(1, 7);
   slot.insert(slot.end(), words.begin(), words.end());
-  const int crc = Crc(slot);
+  const int crc = Crc16Bytes(0xFFFF, slot.data(), slot.size());
   const Bytes block = Read(Words(8).c_str(), kRecordCrcs);
   ASSERT_GE(block.size(), 34u);
   EXPECT_EQ(block[32], crc >> 8);
@@ -200,7 +194,7 @@ TEST_F(RomBlock, NegativeRecordBaseTakesTheBytesInFront) {
   // B = -27: the completion puts the CRC of indexes -27 to 4 at index 5.
   Bytes slot(image_buffer + kStart - 27, image_buffer + kStart);
   slot.insert(slot.end(), 5, 0);
-  const int crc = Crc(slot);
+  const int crc = Crc16Bytes(0xFFFF, slot.data(), slot.size());
   const Bytes data{0x00, static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
   EXPECT_EQ(Read("", kRecordCrcs | static_cast<int32_t>(0xFFE50000u)), CodeBlock(data));
 }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ TEST(RecordFile, ReadsAtOffsetsInAnyOrderAcrossWindows) {
   ScratchDir dir;
   std::string content;
   for (int i = 0; i < 20000; ++i) content += std::to_string(100000 + i);  // 6 bytes each
-  std::ofstream(dir.path("r"), std::ios::binary) << content;
+  WriteFile(dir.path("r"), content);
   platform::RecordFile file;
   ASSERT_TRUE(file.Open(dir.path("r").c_str()));
   for (int i : {5, 4, 19999, 0, 12000, 12001, 11999}) EXPECT_EQ(At(file, 6u * i, 6), std::to_string(100000 + i));
@@ -29,7 +29,7 @@ TEST(RecordFile, ReadsAtOffsetsInAnyOrderAcrossWindows) {
 // As a stream: a read that finds nothing fails the file for good.
 TEST(RecordFile, AReadBeyondTheEndFailsEveryLaterRead) {
   ScratchDir dir;
-  std::ofstream(dir.path("r"), std::ios::binary) << "abcdef";
+  WriteFile(dir.path("r"), "abcdef");
   platform::RecordFile file;
   ASSERT_TRUE(file.Open(dir.path("r").c_str()));
   EXPECT_EQ(At(file, 2, 2), "cd");

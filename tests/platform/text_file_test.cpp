@@ -172,10 +172,6 @@ TEST(TextFile, ReadThatFailsIsToldFromTheEndOfFile) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(TextFileUnemptied, KeepsTheFileUntilEmptied) {
   ScratchDir dir;
   const std::string path = dir.path("out.rom");
@@ -220,7 +216,7 @@ TEST(TextFileUnemptied, KeepsTheFileUntilEmptied) {
 // there keeps its mode.
 TEST(TextFileUnemptied, OwnerOnlyCreatesTheFileForItsOwnerAlone) {
   ScratchDir dir;
-  const mode_t old_mask = umask(022);
+  const UmaskGuard mask(022);
   const struct {
     const char* name;
     bool owner_only;
@@ -240,11 +236,8 @@ TEST(TextFileUnemptied, OwnerOnlyCreatesTheFileForItsOwnerAlone) {
     platform::TextFile out;
     out.open_unemptied(path.c_str(), c.owner_only);
     ASSERT_TRUE(out.is_open()) << c.name;
-    struct stat status;
-    ASSERT_EQ(fstat(out.descriptor(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(ModeOf(path), c.mode) << c.name;
   }
-  umask(old_mask);
 }
 
 TEST(TextFileRead, AFailedReadIsNoEndOfFile) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -10,12 +9,9 @@
 #include <vector>
 
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-void WriteRaw(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Every line up to the first empty one at the end of the file, each as its
 // text and how it ended: '.' a line end, '+' a piece, '$' the end of file.
@@ -55,7 +51,7 @@ TEST(TextInput, LinesEndAtCrLfAndLfAndKeepALoneCr) {
   };
   ScratchDir dir;
   for (const Case& c : cases) {
-    WriteRaw(dir.path("in.txt"), c.raw);
+    WriteFile(dir.path("in.txt"), c.raw);
     platform::TextInput input;
     ASSERT_EQ(input.Load(dir.path("in.txt").c_str()), platform::TextInput::kLoaded) << c.name;
     EXPECT_EQ(Lines(input, c.maxLength), c.lines) << c.name;
@@ -69,7 +65,7 @@ TEST(TextInput, LinesEndAtCrLfAndLfAndKeepALoneCr) {
 
 TEST(TextInput, AFullPieceOfALongLineIsTerminatedOnlyUntilTheNextLine) {
   ScratchDir dir;
-  WriteRaw(dir.path("in.txt"), "abcdef\n");
+  WriteFile(dir.path("in.txt"), "abcdef\n");
   platform::TextInput input;
   ASSERT_EQ(input.Load(dir.path("in.txt").c_str()), platform::TextInput::kLoaded);
   EXPECT_STREQ(input.NextLine(4).text, "abcd");

@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(TextOutput, EveryLineEndReachesTheDiskAsCrLf) {
   ScratchDir dir;
@@ -27,7 +21,7 @@ TEST(TextOutput, EveryLineEndReachesTheDiskAsCrLf) {
   end[0] = 'y';
   out.Commit(platform::TextOutput::PutLineEnd(end + 1));
   ASSERT_TRUE(out.Close());
-  EXPECT_EQ(ReadAll(dir.path("a.txt")), "one\r\ntwo\r\n\r\nlast\r\nx\r\ny\r\n");
+  EXPECT_EQ(ReadBytes(dir.path("a.txt")), "one\r\ntwo\r\n\r\nlast\r\nx\r\ny\r\n");
 }
 
 // More than a buffer's worth, in pieces that straddle its end.
@@ -45,7 +39,7 @@ TEST(TextOutput, LongOutputCrossesBufferBoundariesWhole) {
   ASSERT_TRUE(out.WriteRepeated(record, sizeof record, 50000));
   for (int i = 0; i < 50000; ++i) expected += "01\r\n";
   ASSERT_TRUE(out.Close());
-  EXPECT_EQ(ReadAll(dir.path("big.txt")), expected);
+  EXPECT_EQ(ReadBytes(dir.path("big.txt")), expected);
 }
 
 TEST(TextOutput, CreatingInAMissingFolderFails) {

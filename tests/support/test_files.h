@@ -1,6 +1,9 @@
 // Files and bytes as the tests of every area write and compare them: whole
-// files as byte strings, and byte sequences spelt in hexadecimal.
+// files as byte strings, their permission bits, and byte sequences spelt in
+// hexadecimal.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -20,6 +23,27 @@ inline std::string ReadBytes(const std::string& path) {
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// The permission bits of the file (07777 of its mode); all bits set when
+// there is no such file, which no permission check expects.
+inline mode_t ModeOf(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return static_cast<mode_t>(-1);
+  return status.st_mode & 07777;
+}
+
+// Sets the file creation mask for its lifetime and gives the old one back,
+// however the test leaves its scope.
+class UmaskGuard {
+ public:
+  explicit UmaskGuard(mode_t mask) : old_(umask(mask)) {}
+  ~UmaskGuard() { umask(old_); }
+  UmaskGuard(const UmaskGuard&) = delete;
+  UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+ private:
+  mode_t old_;
+};
 
 // "0a1B" gives 0A 1B: one byte per pair of digits, a last single digit is
 // dropped.
