@@ -19,8 +19,7 @@ const KeywordEntry KeywordTable[14] = {
 
 namespace {
 
-constexpr int kMaxTextLength = 255;     // chText holds 255 characters and the terminator
-constexpr int kMaxValueDigits = 20;  // digits beyond these are read but not valued
+constexpr int kMaxTextLength = 255;  // chText holds 255 characters and the terminator
 // A text of up to this many characters is copied as a whole block of them:
 // a padded input has that many bytes readable behind any line.
 constexpr int kShortCopy = 16;
@@ -192,53 +191,48 @@ inline void TakeLiteral(CNumberToken& token, CTextInBuffer* input, const char* s
 }
 
 // The value of a run of digits (and hex letters) from p to end in base
-// Base, as 32-bit arithmetic gives it.
+// Base, every digit counted; a value above 2^32 - 1 stops at kTooLarge,
+// which no literal may reach.
+constexpr int64_t kTooLarge = int64_t{1} << 32;
 template <unsigned Base>
-inline unsigned ValueOfDigits(const char* p, const char* end) {
-  unsigned v = 0;
-  for (; p < end; ++p) v = v * Base + static_cast<unsigned>(DigitValueOf(*p));
-  return v;
+inline int64_t ValueOfDigits(const char* p, const char* end) {
+  int64_t v = 0;
+  for (; p < end && v < kTooLarge; ++p) v = v * Base + DigitValueOf(*p);
+  return v < kTooLarge ? v : kTooLarge;
+}
+
+// A literal's value, sign included, from -2^31 to 0x0FFFFFFF or from
+// 0x80000000 to 2^32 - 1, the last read as the negative -2^31 to -1.
+inline bool InLiteralRange(int64_t v) {
+  return v >= INT32_MIN && v < kTooLarge &&
+         static_cast<int32_t>(static_cast<uint32_t>(v)) <= kMaxLiteral;
 }
 
 }  // namespace
 
-// 0x or 0X and the digits behind it; only the first 20 digits are valued.
-void CNumberToken::ReadHex(CTextInBuffer* input, unsigned& working) {
+// 0x or 0X and the digits behind it.
+void CNumberToken::ReadHex(CTextInBuffer* input, int64_t& working) {
   const char* const start = input->cursor;
   const char* const digits = start + 2;
   const char* p = digits;
-  unsigned v = 0;
-  for (int d; (d = DigitValueOf(*p)) >= 0; ++p) v = v * 16 + static_cast<unsigned>(d);
-  const int count = static_cast<int>(p - digits);
-  if (count > kMaxValueDigits) v = ValueOfDigits<16>(digits, digits + kMaxValueDigits);
-  working = v;
-  digitCount = count;
+  while (DigitValueOf(*p) >= 0) ++p;
+  working = ValueOfDigits<16>(digits, p);
+  digitCount = static_cast<int>(p - digits);
   TakeLiteral(*this, input, start, p);
 }
 
 // An optional '-' and the digits behind it. A hex letter anywhere among
-// them makes the whole literal hexadecimal, from its first digit on; only
-// the first 20 digits are valued.
-void CNumberToken::ReadDecimal(CTextInBuffer* input, unsigned& working) {
+// them makes the whole literal hexadecimal, from its first digit on.
+void CNumberToken::ReadDecimal(CTextInBuffer* input, int64_t& working) {
   const char* const start = input->cursor;
   const bool negative = *start == '-';
   const char* const digits = negative ? start + 1 : start;
   const char* p = digits;
-  unsigned decimal = 0;
-  unsigned hexadecimal = 0;
   bool hexLetter = false;
-  for (int d; (d = DigitValueOf(*p)) >= 0; ++p) {
-    decimal = decimal * 10 + static_cast<unsigned>(d);
-    hexadecimal = hexadecimal * 16 + static_cast<unsigned>(d);
-    hexLetter |= d > 9;
-  }
-  const int count = static_cast<int>(p - digits);
-  unsigned v = hexLetter ? hexadecimal : decimal;
-  if (count > kMaxValueDigits)
-    v = hexLetter ? ValueOfDigits<16>(digits, digits + kMaxValueDigits)
-                  : ValueOfDigits<10>(digits, digits + kMaxValueDigits);
-  working = negative ? 0u - v : v;
-  digitCount = count;
+  for (int d; (d = DigitValueOf(*p)) >= 0; ++p) hexLetter |= d > 9;
+  const int64_t v = hexLetter ? ValueOfDigits<16>(digits, p) : ValueOfDigits<10>(digits, p);
+  working = negative ? -v : v;
+  digitCount = static_cast<int>(p - digits);
   TakeLiteral(*this, input, start, p);
 }
 
@@ -260,7 +254,10 @@ bool CNumberToken::ScanShortLiteral(CTextInBuffer* input) {
   unsigned v = !hex && LeadingMarked(DecimalDigitBytes(word)) >= count
                    ? DecimalValueOfFirst(word, count)
                    : HexValueOfFirst(word, count);
-  if (first == '-') v = 0u - v;
+  if (first == '-') {
+    if (v > 0x80000000u) return false;  // below -2^31: the full scan reports it
+    v = 0u - v;
+  }
   if (static_cast<int32_t>(v) > kMaxLiteral) return false;
   const int literal = static_cast<int>(digits + count - start);  // at most 10
   std::memcpy(chText, start, kShortCopy);
@@ -281,7 +278,7 @@ void CNumberToken::Scan(CTextInBuffer* input) {
   digitCount = 0;
   length = 0;
   kind = tkError;
-  unsigned working = 0;
+  int64_t working = 0;
 
   // The character behind the first is still in the line: the first is no
   // line end.
@@ -309,11 +306,11 @@ void CNumberToken::Scan(CTextInBuffer* input) {
     SyntaxError(errInvalidNumber, nullptr);
     return;
   }
-  if (static_cast<int32_t>(working) > kMaxLiteral) {
+  if (!InLiteralRange(working)) {
     SyntaxError(errIntegerOutOfRange, nullptr);
     return;
   }
-  value = static_cast<int32_t>(working);
+  value = static_cast<int32_t>(static_cast<uint32_t>(working));
   kind = tkNumber;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 class CTextInBuffer;
 
@@ -131,9 +132,10 @@ class CNumberToken : public CToken {
  public:
   CNumberToken();
   void Scan(CTextInBuffer* input) override;
-  // Reading steps of one number scan; accumulate into working.
-  void ReadHex(CTextInBuffer* input, unsigned& working);
-  void ReadDecimal(CTextInBuffer* input, unsigned& working);
+  // Reading steps of one number scan; working receives the value with its
+  // sign, stopped just above 2^32 - 1.
+  void ReadHex(CTextInBuffer* input, int64_t& working);
+  void ReadDecimal(CTextInBuffer* input, int64_t& working);
   // The usual literal at once, where the steps would give the same token.
   bool ScanShortLiteral(CTextInBuffer* input);
 

@@ -44,10 +44,10 @@ TEST_F(ScanTest, NumberLiterals) {
       {"0xfffffff0", tkNumber, -16, "0xfffffff0", 10, "", "eol"},
       {"4294967295", tkNumber, -1, "4294967295", 10, "", "eol"},
       {"-2147483648", tkNumber, INT_MIN, "-2147483648", 11, "", "eol"},
-      {"0x100000000", tkNumber, 0, "0x100000000", 11, "", "eol"},
-      {"000000000000000000001", tkNumber, 0, "000000000000000000001", 21, "", "eol"},
-      {"0x000000000000000000001", tkNumber, 0, "0x000000000000000000001", 23, "", "eol"},
-      {"00000000000000000001a", tkNumber, 0x1, "00000000000000000001a", 21, "", "eol"},
+      {"0x100000000", tkError, 0, "0x100000000", 11, " E6", "eol"},
+      {"000000000000000000001", tkNumber, 1, "000000000000000000001", 21, "", "eol"},
+      {"0x000000000000000000001", tkNumber, 1, "0x000000000000000000001", 23, "", "eol"},
+      {"00000000000000000001a", tkNumber, 0x1A, "00000000000000000001a", 21, "", "eol"},
       {"-0x10", tkError, 0, "-0", 2, " E4", "x10"},
       {"12g", tkError, 0, "12", 2, " E4", "g"},
       {"1+2", tkError, 0, "1", 1, " E4", "6:+"},
@@ -95,6 +95,73 @@ TEST_F(ScanTest, NumberLiterals) {
         c.errors)
         << c.source;
     EXPECT_EQ(Next(), c.next) << c.source;
+  }
+}
+
+// Every digit counts towards the value, whatever the length of the
+// literal, and a value beyond 32 bits is out of range: the lengths on
+// either side of the eight digits read at once, of the 20 digits of a
+// 64-bit value, both signs and the edges of the accepted range.
+TEST_F(ScanTest, LiteralsAreValuedFromAllTheirDigits) {
+  constexpr int64_t kOutOfRange = INT64_MAX;
+  struct Case {
+    const char* source;
+    int64_t value;  // kOutOfRange for error 6
+  };
+  const Case cases[] = {
+      {"0x0FFFFFFF", 0x0FFFFFFF},
+      {"0x10000000", kOutOfRange},
+      {"0xFFFFFFFF", -1},
+      {"0x100000000", kOutOfRange},
+      {"0x1FFFFFFFF", kOutOfRange},
+      {"0x0000000FFFFFFFF", -1},   // 16 digits
+      {"0x00000000FFFFFFFF", -1},  // 17 digits
+      {"0x0000000000000001FFFFFFFF", kOutOfRange},
+      {"0x10000000000000000", kOutOfRange},  // 17 digits, 2^64
+      {"4294967295", -1},
+      {"4294967296", kOutOfRange},
+      {"268435455", 268435455},
+      {"268435456", kOutOfRange},
+      {"2147483648", INT32_MIN},
+      {"-2147483648", INT32_MIN},
+      {"-2147483649", kOutOfRange},
+      {"-4294967295", kOutOfRange},
+      {"-4294967296", kOutOfRange},
+      {"-00000000000000000001", -1},   // 20 digits and a sign
+      {"-000000000000000000001", -1},  // 21 digits and a sign
+      {"-ffffffff", kOutOfRange},      // eight digits, below -2^31
+      {"-80000000", -80000000},
+      {"-7fffffff", -2147483647},
+      {"-8000000a", kOutOfRange},
+      {"-0000000002147483648", INT32_MIN},
+      {"12345678", 12345678},     // 8 digits
+      {"123456789", 123456789},   // 9
+      {"0123456789", 123456789},  // 10
+      {"0268435455", 268435455},
+      {"1000000000", kOutOfRange},
+      {"1000000000a", kOutOfRange},  // hexadecimal from its first digit
+      {"000000000a", 10},
+      {"0000000000000123", 123},               // 16
+      {"00000000000000123", 123},              // 17
+      {"18446744073709551615", kOutOfRange},   // 20 digits, 2^64 - 1
+      {"18446744073709551616", kOutOfRange},   // 2^64, which wraps to 0 in 64 bits
+      {"100000000000000000000", kOutOfRange},  // 21 digits
+      {"00000000000000000000", 0},             // 20 zeros
+      {"000000000000000000000000000000000000004294967295", -1},
+      {"0000000000000000000000000000000000000004294967296", kOutOfRange},
+  };
+  for (const Case& c : cases) {
+    Open(c.source);
+    const std::string scanned = Next();
+    if (c.value == kOutOfRange) {
+      EXPECT_EQ(scanned, std::string("err:") + c.source + " E6") << c.source;
+    } else {
+      EXPECT_EQ(token->kind, tkNumber) << c.source;
+      EXPECT_EQ(token->value, c.value) << c.source;
+      EXPECT_STREQ(token->chText, c.source);
+    }
+    EXPECT_EQ(token->length, static_cast<int>(std::strlen(c.source))) << c.source;
+    EXPECT_EQ(Next(), "eol") << c.source;
   }
 }
 
