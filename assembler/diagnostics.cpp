@@ -112,7 +112,7 @@ void CListBuffer::FlushPendingLine() { Emit(chPending); }
 void CListBuffer::OpenLog() {
   if (!bLogToFile || log.is_open()) return;
   // No later output may be written over the log either.
-  if (!CreateOutputFile(log, chLogFileName, OutputUse::kGuarded)) {
+  if (!CreateOutputFile(log, chLogFileName, OutputUse::kLog)) {
     if (log.is_open()) log.close();
     FatalError(fatalCreateLogFile);
   }

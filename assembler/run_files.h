@@ -12,9 +12,11 @@
 extern platform::RunFiles runFiles;
 
 // Whether the run reads an output back later (the list, intermediate code
-// and ucode files) or keeps it from every later output (the log): such an
-// output is guarded like an input.
-enum class OutputUse { kFinal, kGuarded };
+// and ucode files) or keeps it from every later output: such an output is
+// guarded like an input. The log is guarded too, and created before the
+// include lines name the format files, so it is also kept from every
+// <name>.meta file of the working directory.
+enum class OutputUse { kFinal, kGuarded, kLog };
 
 // Opens name for writing and empties it. False when it cannot be created,
 // or when it is a file that must not be written over (after the line "<name>

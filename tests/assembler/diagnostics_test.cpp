@@ -1,6 +1,7 @@
 #include "diagnostics.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -222,6 +223,28 @@ TEST_F(DiagnosticsTest, LogThatCannotBeCreatedIsFatal) {
       ::testing::ExitedWithCode(StatusOf(-10)),
       "^\\*\\*\\* Fatal Translator error: Failed to create log file\n$");
   EXPECT_EQ(ReadBytes(out), "");
+}
+
+// A log that is a format file of the working directory, under any name:
+// the clash names the first such .meta file in name order, and nothing is
+// written over it.
+TEST_F(DiagnosticsTest, LogThatIsAFormatFileIsFatalBeforeItIsWritten) {
+  ScratchDir dir;
+  WriteFile(dir.path("zz.meta"), "format ! 1 op\n");
+  ASSERT_EQ(link(dir.path("zz.meta").c_str(), dir.path("aa.meta").c_str()), 0);
+  ASSERT_EQ(link(dir.path("zz.meta").c_str(), dir.path("run.log").c_str()), 0);
+  WriteFile(dir.path("mm.meta"), "other\n");
+  EXPECT_EXIT(
+      {
+        if (chdir(dir.path("").c_str()) != 0) std::abort();
+        bLogToFile = 1;
+        std::strcpy(chLogFileName, "run.log");
+        listBuffer.WriteText("never written");
+      },
+      ::testing::ExitedWithCode(StatusOf(-10)),
+      "^run.log is the same file as aa.meta\n"
+      "\\*\\*\\* Fatal Translator error: Failed to create log file\n$");
+  EXPECT_EQ(ReadBytes(dir.path("zz.meta")), "format ! 1 op\n");
 }
 
 }  // namespace
