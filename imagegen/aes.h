@@ -37,6 +37,9 @@ void start_encryption(AesContext& context, unsigned char key_buffer[16], int key
                       bool iv_given, const unsigned char iv_buffer[16],
                       unsigned char*& image_cursor, unsigned char** otp_cursor);
 
+// An otp_size outside 16 to the OTP buffer size, which cannot hold the key,
+// ends the run (exit code 1).
+void check_otp_size_holds_key(int otp_size);
 // Copies the key into the last 16 bytes below otp_size of the OTP image and,
 // unless keep_first_byte (-l was given), sets bit 7 of its first byte.
 // An otp_size outside 16 to the OTP buffer size ends the run (exit code 1).

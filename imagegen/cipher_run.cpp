@@ -38,12 +38,16 @@ void start_encryption(AesContext& context, unsigned char key_buffer[16], int key
   }
 }
 
-void store_key_in_otp(unsigned char* otp_image, int otp_size, const unsigned char key_buffer[16],
-                      bool keep_first_byte) {
+void check_otp_size_holds_key(int otp_size) {
   if (otp_size < 16 || otp_size > static_cast<int>(kOtpBufferSize)) {
     refuse_run("otp size %d cannot hold the key, it must lie in 16 to %d", otp_size,
                static_cast<int>(kOtpBufferSize));
   }
+}
+
+void store_key_in_otp(unsigned char* otp_image, int otp_size, const unsigned char key_buffer[16],
+                      bool keep_first_byte) {
+  check_otp_size_holds_key(otp_size);
   std::memcpy(otp_image + otp_size - 16, key_buffer, 16);
   if (!keep_first_byte) otp_image[0] |= 0x80;
 }

@@ -137,8 +137,15 @@ void print_otp_summary(const Settings& settings, const ImageRun& run) {
               overflow ? ", overflow" : "");
 }
 
-void store_otp_key(const Settings& settings) {
+void store_otp_key(const Settings& settings, const ImageRun& run) {
   if (!settings.encryption_flag) return;
+  check_otp_size_holds_key(settings.otp_size);
+  // The key must not go over what the run wrote: with zero placement flags
+  // the OTP length counts four bytes behind the content that no step writes.
+  const int64_t written = settings.placement_flags != 0 ? run.otp_length : run.otp_length - 4;
+  if (written > static_cast<int64_t>(settings.otp_size) - 16)
+    refuse_run("otp size %d cannot hold %d bytes of content and the key", settings.otp_size,
+               run.otp_length);
   store_key_in_otp(otp_buffer, settings.otp_size, settings.key_buffer,
                    (settings.out_rom_reader_flags & kWordsLowByteFirst) != 0);
 }

@@ -39,8 +39,9 @@ void check_image_overflow(const ImageRun& run);
 // flags), and the CRC-16 with the CRC escape rule; sets run.otp_length.
 void finish_otp_image(const Settings& settings, ImageRun& run);
 void print_otp_summary(const Settings& settings, const ImageRun& run);
-// The key in the last 16 bytes below the otp size, with the encryption flag.
-void store_otp_key(const Settings& settings);
+// The key in the last 16 bytes below the otp size, with the encryption flag;
+// the run ends (exit code 1) when the OTP content reaches into them.
+void store_otp_key(const Settings& settings, const ImageRun& run);
 void write_otp_file(const Settings& settings, const ImageRun& run);
 
 // XIP offset block, end marker, zcode banks and out.rom (with a bank mode or

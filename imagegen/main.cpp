@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
 
   finish_otp_image(settings, run);
   print_otp_summary(settings, run);
-  store_otp_key(settings);
+  store_otp_key(settings, run);
   write_otp_file(settings, run);
 
   finish_image(settings, run);

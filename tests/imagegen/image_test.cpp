@@ -132,10 +132,36 @@ TEST_F(ImageDeathTest, KeyNeedsAnOtpSizeInsideTheOtpBuffer) {
     EXPECT_EXIT(
         {
           settings_.otp_size = otp_size;
-          store_otp_key(settings_);
+          store_otp_key(settings_, run_);
         },
         testing::ExitedWithCode(1), "")
         << otp_size;
+}
+
+// The key takes the last 16 bytes below the otp size; content that reaches
+// into them ends an encrypting run. With zero placement flags the OTP length
+// counts four bytes behind the content that nothing writes.
+TEST_F(ImageDeathTest, KeyIsNeverWrittenOverOtpContent) {
+  struct Case {
+    int32_t placement_flags;
+    int32_t otp_length;
+    bool refused;
+  };
+  const Case cases[] = {
+      {1, 2048 - 16, false}, {1, 2048 - 15, true}, {0, 2048 - 12, false},
+      {0, 2048 - 11, true},  {0, 4, false},
+  };
+  settings_.encryption_flag = true;
+  settings_.otp_size = 2048;
+  for (const Case& c : cases) {
+    settings_.placement_flags = c.placement_flags;
+    run_.otp_length = c.otp_length;
+    if (c.refused) {
+      EXPECT_EXIT(store_otp_key(settings_, run_), testing::ExitedWithCode(1), "") << c.otp_length;
+    } else {
+      store_otp_key(settings_, run_);
+    }
+  }
 }
 
 TEST_F(ImageDeathTest, OtpContentBeyondTheBufferIsRefused) {
