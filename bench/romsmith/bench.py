@@ -18,7 +18,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from timing import alternate, build_peak_rss, command_line, peak_kib, run  # noqa: E402
 OUTPUTS = ["otp.dat", "eeprom.dat", "flash.dat", "zcode.rom"]
-COMMANDS = [("plain", ["-z1", "-r", "4"]), ("encrypted", ["-s", "-z1", "-r", "4"])]
+# The encrypted run takes its key and initial value from files, as every
+# build accepts them (a build without a built-in key refuses -s).
+COMMANDS = [("plain", ["-z1", "-r", "4"]),
+            ("encrypted", ["-k", "pw.txt", "-i", "iv.txt", "-z1", "-r", "4"])]
 
 
 def outputs_of(directory, since):

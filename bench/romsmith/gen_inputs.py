@@ -13,7 +13,9 @@ SCALE 1 (the default) gives the largest inputs the image builder takes:
 - sched.rom: a data block under every variable, with hexadecimal bytes,
   variable references, strings, comments and the uuid list and reload ptr;
 - program.lis: a ROM section below the banks and a full set of zcode banks
-  of -z1 (156 banks, words 1 to 63 of each), with labels between them.
+  of -z1 (156 banks, words 1 to 63 of each), with labels between them;
+- pw.txt and iv.txt: the 16-byte key of -k and initial value of -i, as four
+  lines of eight hexadecimal digits each.
 SCALE 0.5 gives half of every count, to check that the time grows linearly.
 Lines end in CR LF, as ucforge writes them. The content is fixed by a seed.
 """
@@ -103,6 +105,8 @@ def main():
     write(os.path.join(out, "memmap.format"), ["0x%04x %s" % (a, n) for n, a in variables])
     write(os.path.join(out, "sched.rom"), sched_lines(rng, variables))
     write(os.path.join(out, "program.lis"), listing_lines(rng, int(BANKS * scale)))
+    write(os.path.join(out, "pw.txt"), word_lines(rng, 4))
+    write(os.path.join(out, "iv.txt"), word_lines(rng, 4))
 
 
 if __name__ == "__main__":

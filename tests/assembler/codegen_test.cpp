@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "exit_status.h"
 #include "parser.h"
 #include "preprocessor.h"
 #include "run_files.h"
@@ -300,8 +301,7 @@ TEST_F(CodeGenTest, ACommandOfManyParametersAndFieldsAssemblesEveryInstruction) 
   for (int i = 0; i + 1 < kParameters; ++i) field(24, 0, names[i].c_str());
   field(16, 8, names[kParameters - 1].c_str());
   field(0, 16, "p1");
-  const std::string console =
-      Generate(Icode(0, 1, "wide", {7, 0x1234}) + Icode(1, 2, "wide", {7}));
+  const std::string console = Generate(Icode(0, 1, "wide", {7, 0x1234}) + Icode(1, 2, "wide", {7}));
   // p2999 defaults to 0x30 + 2999 % 16 = 0x37; p1 to 0x31 on the second line.
   EXPECT_EQ(Ucode(), Word(0x5A371234) + Word(0x5A370031));
   EXPECT_EQ(nErrorCount, 0) << console;
@@ -500,29 +500,31 @@ TEST_F(CodeGenDeathTest, FatalErrorsOfThePass) {
         CCodeGen codeGen(prog.c_str(), ".rom");
         codeGen.Generate(nullptr, &commands, true);
       },
-      ::testing::ExitedWithCode(-8 & 0xFF),
+      ::testing::ExitedWithCode(ExitStatusOf(fatalConstantTable)),
       "\\*\\*\\* Fatal Translator error: Invaild Constant table\n");
   EXPECT_EXIT(
       {
         CCodeGen codeGen(prog.c_str(), ".rom");
         codeGen.Generate(&constants, nullptr, true);
       },
-      ::testing::ExitedWithCode(-9 & 0xFF), "Invalid Command table\n");
+      ::testing::ExitedWithCode(ExitStatusOf(fatalCommandTable)), "Invalid Command table\n");
   std::remove(chIcodeFileName);
   EXPECT_EXIT(
       {
         CCodeGen codeGen(prog.c_str(), ".rom");
         codeGen.Generate(&constants, &commands, true);
       },
-      ::testing::ExitedWithCode(-2 & 0xFF), "can not find file");
+      ::testing::ExitedWithCode(ExitStatusOf(fatalOpenSourceFile)), "can not find file");
 }
 
 TEST_F(CodeGenDeathTest, UcodeFileThatCannotBeCreatedIsFatal) {
   const std::string longName = dir.path(std::string(252, 'n'));  // with .rom over 255
-  EXPECT_EXIT(CCodeGen(longName.c_str(), ".rom"), ::testing::ExitedWithCode(-6 & 0xFF),
+  EXPECT_EXIT(CCodeGen(longName.c_str(), ".rom"),
+              ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
               "Failed to create intermediate code file\n");
   const std::string inMissingFolder = dir.path("missing/prog");
-  EXPECT_EXIT(CCodeGen(inMissingFolder.c_str(), ".rom"), ::testing::ExitedWithCode(-6 & 0xFF),
+  EXPECT_EXIT(CCodeGen(inMissingFolder.c_str(), ".rom"),
+              ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
               "Failed to create intermediate code file\n");
 }
 
@@ -541,7 +543,8 @@ TEST_F(CodeGenDeathTest, FailedWriteEndsThePassAtOnce) {
         CCodeGen codeGen(prog.c_str(), ".rom");
         codeGen.Generate(&constants, &commands, true);
       },
-      ::testing::ExitedWithCode(-6 & 0xFF), "Failed to create intermediate code file\n");
+      ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
+      "Failed to create intermediate code file\n");
   EXPECT_EQ(ReadBytes(console), "Decoding  prog.meta , generating the ucode file.......\n");
 }
 
@@ -551,14 +554,16 @@ TEST_F(CodeGenDeathTest, UcodeFileNeverOverwritesAnInputOfTheRun) {
   std::snprintf(chListFileName, sizeof chListFileName, "%s.list", prog.c_str());
   for (const char* extension : {".meta", ".list", ".icode"}) {
     WriteFile(prog + extension, "kept\n");
-    EXPECT_EXIT(CCodeGen(prog.c_str(), extension), ::testing::ExitedWithCode(-6 & 0xFF),
+    EXPECT_EXIT(CCodeGen(prog.c_str(), extension),
+                ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
                 "Failed to create intermediate code file\n")
         << extension;
     EXPECT_EQ(ReadBytes(prog + extension), "kept\n") << extension;
   }
   // The same file under another name.
   const std::string viaDot = dir.path("./prog");
-  EXPECT_EXIT(CCodeGen(viaDot.c_str(), ".meta"), ::testing::ExitedWithCode(-6 & 0xFF),
+  EXPECT_EXIT(CCodeGen(viaDot.c_str(), ".meta"),
+              ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
               "Failed to create intermediate code file\n");
 }
 

@@ -8,14 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "exit_status.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
 namespace {
-
-// The exit status a shell sees for a negative exit code.
-int StatusOf(int code) { return code & 0xFF; }
 
 class DiagnosticsTest : public ::testing::Test {
  protected:
@@ -132,7 +130,7 @@ TEST_F(DiagnosticsTest, FiftyFirstErrorAbortsWithCodeMinus14) {
         nLineNumber = 9;
         for (int i = 0; i < 60; ++i) SyntaxError(1, "#");
       },
-      ::testing::ExitedWithCode(StatusOf(-14)),
+      ::testing::ExitedWithCode(ExitStatusOf(fatalTooManyErrors)),
       "^\\*\\*\\* Fatal Translator error: Too many syntax errors\n$");
 
   std::string expected = "bad line\n";
@@ -144,28 +142,30 @@ TEST_F(DiagnosticsTest, FiftyFirstErrorAbortsWithCodeMinus14) {
 
 TEST_F(DiagnosticsTest, FatalErrorsWriteTheirTableText) {
   struct Case {
-    int code;
+    FatalCode code;
     const char* text;
   };
   const Case cases[] = {
-      {-1, "Invalid command line arguments"},
-      {-5, "Failed to open list file or this file is opened by other editor"},
-      {-6, "Failed to create intermediate code file"},
-      {-7, "Unexpected System Error"},
-      {-8, "Invaild Constant table"},
-      {-9, "Invalid Command table"},
-      {-10, "Failed to create log file"},
+      {fatalInvalidArguments, "Invalid command line arguments"},
+      {fatalOpenListFile, "Failed to open list file or this file is opened by other editor"},
+      {fatalCreateIcodeFile, "Failed to create intermediate code file"},
+      {fatalSystemError, "Unexpected System Error"},
+      {fatalConstantTable, "Invaild Constant table"},
+      {fatalCommandTable, "Invalid Command table"},
+      {fatalCreateLogFile, "Failed to create log file"},
   };
   for (const Case& c : cases) {
-    EXPECT_EXIT(FatalError(c.code), ::testing::ExitedWithCode(StatusOf(c.code)),
+    EXPECT_EXIT(FatalError(c.code), ::testing::ExitedWithCode(ExitStatusOf(c.code)),
                 std::string("^\\*\\*\\* Fatal Translator error: ") + c.text + "\n$")
         << c.code;
   }
 }
 
 TEST_F(DiagnosticsTest, UnknownFatalCodeEndsAsSystemError) {
-  EXPECT_EXIT(FatalError(0), ::testing::ExitedWithCode(StatusOf(-7)), "Unexpected System Error");
-  EXPECT_EXIT(FatalError(-15), ::testing::ExitedWithCode(StatusOf(-7)), "Unexpected System Error");
+  EXPECT_EXIT(FatalError(0), ::testing::ExitedWithCode(ExitStatusOf(fatalSystemError)),
+              "Unexpected System Error");
+  EXPECT_EXIT(FatalError(-15), ::testing::ExitedWithCode(ExitStatusOf(fatalSystemError)),
+              "Unexpected System Error");
 }
 
 TEST_F(DiagnosticsTest, LogModeWritesEveryLineToTheLogWithCrLf) {
@@ -203,9 +203,10 @@ TEST_F(DiagnosticsTest, LogKeepsTheLinesBeforeAFatalError) {
         bLogToFile = 1;
         std::strcpy(chLogFileName, log.c_str());
         listBuffer.WriteText("progress");
-        FatalError(-6);
+        FatalError(fatalCreateIcodeFile);
       },
-      ::testing::ExitedWithCode(StatusOf(-6)), "Failed to create intermediate code file");
+      ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
+      "Failed to create intermediate code file");
   EXPECT_EQ(ReadBytes(log), "progress\r\n");
 }
 
@@ -220,7 +221,7 @@ TEST_F(DiagnosticsTest, LogThatCannotBeCreatedIsFatal) {
         std::strcpy(chLogFileName, log.c_str());
         listBuffer.WriteText("never written");
       },
-      ::testing::ExitedWithCode(StatusOf(-10)),
+      ::testing::ExitedWithCode(ExitStatusOf(fatalCreateLogFile)),
       "^\\*\\*\\* Fatal Translator error: Failed to create log file\n$");
   EXPECT_EQ(ReadBytes(out), "");
 }
@@ -241,7 +242,7 @@ TEST_F(DiagnosticsTest, LogThatIsAFormatFileIsFatalBeforeItIsWritten) {
         std::strcpy(chLogFileName, "run.log");
         listBuffer.WriteText("never written");
       },
-      ::testing::ExitedWithCode(StatusOf(-10)),
+      ::testing::ExitedWithCode(ExitStatusOf(fatalCreateLogFile)),
       "^run.log is the same file as aa.meta\n"
       "\\*\\*\\* Fatal Translator error: Failed to create log file\n$");
   EXPECT_EQ(ReadBytes(dir.path("zz.meta")), "format ! 1 op\n");

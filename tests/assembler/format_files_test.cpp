@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics.h"
+#include "exit_status.h"
 #include "parse_fixture.h"
 
 namespace {
@@ -362,7 +364,8 @@ TEST_F(FormatFileTest, ErrorsLeaveWhatWasEnteredBefore) {
 
 TEST_F(FormatFileTest, MissingFormatFileEndsTheRun) {
   WriteFile("prog.list", "              include \"nothere \"\n");
-  EXPECT_EXIT({ CParse parse(preprocessor_.get()); }, ::testing::ExitedWithCode(254),
+  EXPECT_EXIT({ CParse parse(preprocessor_.get()); },
+              ::testing::ExitedWithCode(ExitStatusOf(fatalOpenSourceFile)),
               "can not find file.*nothere\\.meta");
 }
 

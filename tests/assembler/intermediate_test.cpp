@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "diagnostics.h"
+#include "exit_status.h"
 #include "parse_fixture.h"
 
 namespace {
@@ -113,7 +115,7 @@ TEST_F(ParseTest, IntermediateFileThatCannotBeWrittenIsFatal) {
         CParse parse(preprocessor_.get());
         parse.GenerateIntermediateFile();
       },
-      ::testing::ExitedWithCode(256 - 6),
+      ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
       "Fatal Translator error: Failed to create intermediate code file");
 }
 

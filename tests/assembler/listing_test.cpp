@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "diagnostics.h"
+#include "exit_status.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -299,7 +301,8 @@ TEST_F(ListingDeathTest, UcodeFileBearingAnOutputNameIsRefusedBeforeAnyFileIsCre
   for (const char* name : {"romcode.rom", "ramcode.rom", "program.lis"}) {
     WriteFile("prog.list", "");
     WriteFile(name, Record(1));
-    EXPECT_EXIT(WriteProgramFiles("prog.list", name), ::testing::ExitedWithCode(-13 & 0xFF),
+    EXPECT_EXIT(WriteProgramFiles("prog.list", name),
+                ::testing::ExitedWithCode(ExitStatusOf(fatalCreateBinFile)),
                 "\\*\\*\\* Fatal Translator error: Failed to create bin file\n");
     EXPECT_EQ(ReadBytes(name), Record(1)) << name;
     for (const char* output : {"romcode.rom", "ramcode.rom", "program.lis"}) {
@@ -312,7 +315,8 @@ TEST_F(ListingDeathTest, UcodeFileBearingAnOutputNameIsRefusedBeforeAnyFileIsCre
   // The same file under another name.
   WriteFile("romcode.rom", Record(1));
   EXPECT_EXIT(WriteProgramFiles("prog.list", "./romcode.rom"),
-              ::testing::ExitedWithCode(-13 & 0xFF), "Failed to create bin file\n");
+              ::testing::ExitedWithCode(ExitStatusOf(fatalCreateBinFile)),
+              "Failed to create bin file\n");
   EXPECT_EQ(ReadBytes("romcode.rom"), Record(1));
 }
 
@@ -321,19 +325,19 @@ TEST_F(ListingDeathTest, UcodeFileBearingAnOutputNameIsRefusedBeforeAnyFileIsCre
 TEST_F(ListingDeathTest, OutputOverTheListFileIsRefused) {
   struct Case {
     const char* output;
-    int code;
+    FatalCode code;
     const char* message;
   };
-  const Case cases[] = {{"program.lis", -4, "Failed to create list file"},
-                        {"romcode.rom", -13, "Failed to create bin file"},
-                        {"ramcode.rom", -13, "Failed to create bin file"}};
+  const Case cases[] = {{"program.lis", fatalCreateListFile, "Failed to create list file"},
+                        {"romcode.rom", fatalCreateBinFile, "Failed to create bin file"},
+                        {"ramcode.rom", fatalCreateBinFile, "Failed to create bin file"}};
   const std::string list = "              org 0\r\n0x0 000002 a \r\n";
   for (const Case& c : cases) {
     WriteFile("prog.list", list);
     WriteFile("prog.rom", Record(1));
     ASSERT_EQ(symlink("prog.list", c.output), 0);
     EXPECT_EXIT(
-        WriteProgramFiles("prog.list", "prog.rom"), ::testing::ExitedWithCode(c.code & 0xFF),
+        WriteProgramFiles("prog.list", "prog.rom"), ::testing::ExitedWithCode(ExitStatusOf(c.code)),
         std::string("^") + c.output +
             " is the same file as prog.list\n\\*\\*\\* Fatal Translator error: " + c.message +
             "\n$");
@@ -346,28 +350,30 @@ TEST_F(ListingDeathTest, AReadErrorEndsTheStep) {
   // Address 0 of the process's own memory cannot be read: an I/O error.
   WriteFile("prog.list", "              org 0\r\n0x0 000002 a \r\n");
   ASSERT_EQ(symlink("/proc/self/mem", "broken.rom"), 0);
-  EXPECT_EXIT(WriteProgramFiles("prog.list", "broken.rom"), ::testing::ExitedWithCode(-7 & 0xFF),
+  EXPECT_EXIT(WriteProgramFiles("prog.list", "broken.rom"),
+              ::testing::ExitedWithCode(ExitStatusOf(fatalSystemError)),
               "Unexpected System Error\n$");
   WriteFile("prog.rom", Record(1));
-  EXPECT_EXIT(WriteProgramFiles("broken.rom", "prog.rom"), ::testing::ExitedWithCode(-5 & 0xFF),
+  EXPECT_EXIT(WriteProgramFiles("broken.rom", "prog.rom"),
+              ::testing::ExitedWithCode(ExitStatusOf(fatalOpenListFile)),
               "Failed to open list file or this file is opened by other editor\n$");
 }
 
 TEST_F(ListingDeathTest, OutputThatCannotBeCreatedIsFatal) {
   struct Case {
     const char* blocked;
-    int code;
+    FatalCode code;
     const char* message;
   };
-  const Case cases[] = {{"program.lis", -4, "Failed to create list file\n"},
-                        {"romcode.rom", -13, "Failed to create bin file\n"},
-                        {"ramcode.rom", -13, "Failed to create bin file\n"}};
+  const Case cases[] = {{"program.lis", fatalCreateListFile, "Failed to create list file\n"},
+                        {"romcode.rom", fatalCreateBinFile, "Failed to create bin file\n"},
+                        {"ramcode.rom", fatalCreateBinFile, "Failed to create bin file\n"}};
   WriteFile("prog.list", "");
   WriteFile("prog.rom", "");
   for (const Case& c : cases) {
     std::filesystem::create_directory(c.blocked);
     EXPECT_EXIT(WriteProgramFiles("prog.list", "prog.rom"),
-                ::testing::ExitedWithCode(c.code & 0xFF), c.message);
+                ::testing::ExitedWithCode(ExitStatusOf(c.code)), c.message);
     std::filesystem::remove(c.blocked);
   }
 }
@@ -377,7 +383,8 @@ TEST_F(ListingDeathTest, OutputThatCannotBeCompletelyWrittenIsFatal) {
   WriteFile("prog.list", "");
   WriteFile("prog.rom", "");
   std::filesystem::create_symlink("/dev/full", "romcode.rom");
-  EXPECT_EXIT(WriteProgramFiles("prog.list", "prog.rom"), ::testing::ExitedWithCode(-13 & 0xFF),
+  EXPECT_EXIT(WriteProgramFiles("prog.list", "prog.rom"),
+              ::testing::ExitedWithCode(ExitStatusOf(fatalCreateBinFile)),
               "Failed to create bin file\n");
 }
 

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "diagnostics.h"
+#include "exit_status.h"
 #include "parse_fixture.h"
 
 namespace {
@@ -50,20 +52,23 @@ TEST_F(ParseTest, IntermediateFileNameEndsAtTheFirstDot) {
 
 TEST_F(ParseTest, IntermediateFileThatCannotBeCreatedIsFatal) {
   std::strcpy(chListFileName, "nodir/prog.list");
-  EXPECT_EXIT({ CParse parse(preprocessor_.get()); }, ::testing::ExitedWithCode(256 - 6),
+  EXPECT_EXIT({ CParse parse(preprocessor_.get()); },
+              ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
               "Fatal Translator error: Failed to create intermediate code file");
 }
 
 TEST_F(ParseTest, IntermediateFileNameThatDoesNotFitIsFatal) {
   // The longest source name gives a list file name of 255 characters.
   std::snprintf(chListFileName, sizeof chListFileName, "%s.list", std::string(250, 'a').c_str());
-  EXPECT_EXIT({ CParse parse(preprocessor_.get()); }, ::testing::ExitedWithCode(256 - 6),
+  EXPECT_EXIT({ CParse parse(preprocessor_.get()); },
+              ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
               "Fatal Translator error: Failed to create intermediate code file");
 }
 
 TEST_F(ParseTest, MissingListFileEndsTheRun) {
   std::strcpy(chListFileName, "gone.list");
-  EXPECT_EXIT({ CParse parse(preprocessor_.get()); }, ::testing::ExitedWithCode(254),
+  EXPECT_EXIT({ CParse parse(preprocessor_.get()); },
+              ::testing::ExitedWithCode(ExitStatusOf(fatalOpenSourceFile)),
               "can not find file.*gone\\.list");
 }
 
@@ -205,7 +210,8 @@ TEST_F(ParseTest, IncludeWithoutQuotesOrName) {
 // more than 255 characters are all reported.
 TEST_F(ParseTest, EveryTokenOfAHandWrittenListFileIsScanned) {
   const std::string cut = "0x11 000003 " + std::string(241, 'a') + " -5 ";  // '-' is character 255
-  const std::string out = FirstPass(CodeLine(0x10, 2, "mov 7g ") + TextLine("5 org 7g ") + cut + "\n");
+  const std::string out =
+      FirstPass(CodeLine(0x10, 2, "mov 7g ") + TextLine("5 org 7g ") + cut + "\n");
   size_t invalid = 0;
   for (size_t at = out.find("Invalid number"); at != std::string::npos;
        at = out.find("Invalid number", at + 1))

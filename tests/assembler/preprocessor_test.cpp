@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "exit_status.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -365,7 +366,8 @@ using PreprocessorDeathTest = PreprocessorTest;
 
 TEST_F(PreprocessorDeathTest, MissingSourceFile) {
   std::strcpy(chSourceFileName, "none.meta");
-  EXPECT_EXIT(CPreProcessor pre(chSourceFileName), ::testing::ExitedWithCode(254),
+  EXPECT_EXIT(CPreProcessor pre(chSourceFileName),
+              ::testing::ExitedWithCode(ExitStatusOf(fatalOpenSourceFile)),
               "\\*\\*\\* Fatal Translator error:can not find file or this file is opened by other "
               "editor :  none\\.meta\n$");
   EXPECT_FALSE(std::filesystem::exists("none.list"));
@@ -375,19 +377,21 @@ TEST_F(PreprocessorDeathTest, ListFileCannotBeCreated) {
   WriteFile("p.meta", "a\n");
   std::filesystem::create_directory("p.list");
   std::strcpy(chSourceFileName, "p.meta");
-  EXPECT_EXIT(CPreProcessor pre(chSourceFileName), ::testing::ExitedWithCode(251),
+  EXPECT_EXIT(CPreProcessor pre(chSourceFileName),
+              ::testing::ExitedWithCode(ExitStatusOf(fatalOpenListFile)),
               "\\*\\*\\* Fatal Translator error: Failed to open list file or this file is opened "
               "by other editor\n$");
 }
 
 TEST_F(PreprocessorDeathTest, ListFileThatCannotBeWrittenCompletely) {
   std::filesystem::create_symlink("/dev/full", "p.list");
-  EXPECT_EXIT(Start("a\n", {}), ::testing::ExitedWithCode(251),
+  EXPECT_EXIT(Start("a\n", {}), ::testing::ExitedWithCode(ExitStatusOf(fatalOpenListFile)),
               "Failed to open list file or this file is opened by other editor\n$");
 }
 
 TEST_F(PreprocessorDeathTest, FlagLongerThan255CharactersIsRefused) {
-  EXPECT_EXIT(Start("a\n", {std::string(256, 'n')}), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(Start("a\n", {std::string(256, 'n')}),
+              ::testing::ExitedWithCode(ExitStatusOf(fatalInvalidArguments)),
               "\\*\\*\\* Fatal Translator error: Invalid command line arguments\n$");
   EXPECT_FALSE(std::filesystem::exists("p.list"));
 }
@@ -410,7 +414,7 @@ TEST_P(RefusedSourceDeathTest, EndsTheRunAndLeavesNoListFile) {
         if (std::freopen("console.txt", "w", stdout) == nullptr) std::abort();
         Start(c.source, {});
       },
-      ::testing::ExitedWithCode(252),
+      ::testing::ExitedWithCode(ExitStatusOf(fatalCreateListFile)),
       "\\*\\*\\* Fatal Translator error: Failed to create list file\n$");
   EXPECT_EQ(ReadBytes("console.txt"), kHeader + c.console);
   EXPECT_FALSE(std::filesystem::exists("p.list"));

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics.h"
 #include "driver.h"
+#include "exit_status.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -28,7 +30,7 @@ struct Case {
   const char* blocked;  // the output that cannot be created or written
   Block block;
   std::vector<const char*> options;
-  int code;
+  FatalCode code;
   const char* message;
   int firstMissing;  // index of the first output of kOutputs the run never writes
 };
@@ -49,23 +51,23 @@ TEST(RunOutputs, OutputThatCannotBeCreatedOrWrittenEndsTheRun) {
   const char* const bin = "Failed to create bin file\n";
   const char* const log = "Failed to create log file\n";
   const Case cases[] = {
-      {"prog.list", kFolder, {}, -5, list, 1},
-      {"prog.list", kFullDevice, {}, -5, list, 1},
-      {"prog.icode", kFolder, {}, -6, code, 2},
-      {"prog.icode", kFullDevice, {}, -6, code, 2},
-      {"prog.rom", kFolder, {}, -6, code, 3},
-      {"prog.rom", kFullDevice, {}, -6, code, 3},
-      {"program.lis", kFolder, {}, -4, listing, 4},
-      {"program.lis", kFullDevice, {}, -4, listing, 6},
-      {"romcode.rom", kFolder, {}, -13, bin, 5},
-      {"romcode.rom", kFullDevice, {}, -13, bin, 6},
-      {"ramcode.rom", kFolder, {}, -13, bin, 6},
-      {"ramcode.rom", kFullDevice, {}, -13, bin, 6},
+      {"prog.list", kFolder, {}, fatalOpenListFile, list, 1},
+      {"prog.list", kFullDevice, {}, fatalOpenListFile, list, 1},
+      {"prog.icode", kFolder, {}, fatalCreateIcodeFile, code, 2},
+      {"prog.icode", kFullDevice, {}, fatalCreateIcodeFile, code, 2},
+      {"prog.rom", kFolder, {}, fatalCreateIcodeFile, code, 3},
+      {"prog.rom", kFullDevice, {}, fatalCreateIcodeFile, code, 3},
+      {"program.lis", kFolder, {}, fatalCreateListFile, listing, 4},
+      {"program.lis", kFullDevice, {}, fatalCreateListFile, listing, 6},
+      {"romcode.rom", kFolder, {}, fatalCreateBinFile, bin, 5},
+      {"romcode.rom", kFullDevice, {}, fatalCreateBinFile, bin, 6},
+      {"ramcode.rom", kFolder, {}, fatalCreateBinFile, bin, 6},
+      {"ramcode.rom", kFullDevice, {}, fatalCreateBinFile, bin, 6},
       // The log is created at the first line of the source pass and
       // closed when the process ends.
-      {"bt.log", kFolder, {">"}, -10, log, 1},
-      {"bt.log", kFullDevice, {">"}, -10, log, 6},
-      {"missing/run.log", kFolder, {">", "missing/run.log"}, -10, log, 1},
+      {"bt.log", kFolder, {">"}, fatalCreateLogFile, log, 1},
+      {"bt.log", kFullDevice, {">"}, fatalCreateLogFile, log, 6},
+      {"missing/run.log", kFolder, {">", "missing/run.log"}, fatalCreateLogFile, log, 1},
   };
   const std::filesystem::path home = std::filesystem::current_path();
   for (const Case& c : cases) {
@@ -80,7 +82,7 @@ TEST(RunOutputs, OutputThatCannotBeCreatedOrWrittenEndsTheRun) {
     } else {
       std::filesystem::create_symlink("/dev/full", c.blocked);
     }
-    EXPECT_EXIT(RunQuietly(c.options), ::testing::ExitedWithCode(c.code & 0xFF),
+    EXPECT_EXIT(RunQuietly(c.options), ::testing::ExitedWithCode(ExitStatusOf(c.code)),
                 std::string("^\\*\\*\\* Fatal Translator error: ") + c.message + "$")
         << c.blocked;
     for (int i = c.firstMissing; i < 6; ++i)

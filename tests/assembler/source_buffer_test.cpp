@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "diagnostics.h"
+#include "exit_status.h"
 #include "run_files.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
@@ -189,7 +191,8 @@ class SourceBufferDeath : public SourceBuffer {};
 TEST_F(SourceBufferDeath, MissingFileEndsWithMinus2AndItsName) {
   ScratchDir dir;
   const std::string path = dir.path("prog.meta");
-  EXPECT_EXIT(CSourceBuffer buffer(path.c_str()), ::testing::ExitedWithCode(254),
+  EXPECT_EXIT(CSourceBuffer buffer(path.c_str()),
+              ::testing::ExitedWithCode(ExitStatusOf(fatalOpenSourceFile)),
               "^\\*\\*\\* Fatal Translator error:can not find file or this file is opened by "
               "other editor :  " +
                   path + "\n$");
@@ -204,7 +207,8 @@ class OtherInput : public CTextInBuffer {
 TEST_F(SourceBufferDeath, OtherOpenCodesEndThroughFatalError) {
   ScratchDir dir;
   const std::string path = dir.path("fmt.meta");
-  EXPECT_EXIT(OtherInput input(path.c_str(), fatalOpenFormatFile), ::testing::ExitedWithCode(253),
+  EXPECT_EXIT(OtherInput input(path.c_str(), fatalOpenFormatFile),
+              ::testing::ExitedWithCode(ExitStatusOf(fatalOpenFormatFile)),
               "^\\*\\*\\* Fatal Translator error: Failed to open format file or this file is "
               "opened by other editor\n$");
 }
@@ -249,15 +253,17 @@ TEST_F(SourceBuffer, AFifoIsReadToItsEnd) {
 TEST_F(SourceBufferDeath, AReadErrorEndsTheRunWithTheCodeOfTheFile) {
   struct Case {
     InputKind kind;
-    int code;
+    FatalCode code;
     const char* message;
   };
   const Case cases[] = {
-      {InputKind::kSource, -2, "Failed to open source file or this file is opened by other editor"},
-      {InputKind::kFormatFile, -3,
+      {InputKind::kSource, fatalOpenSourceFile,
+       "Failed to open source file or this file is opened by other editor"},
+      {InputKind::kFormatFile, fatalOpenFormatFile,
        "Failed to open format file or this file is opened by other editor"},
-      {InputKind::kListFile, -5, "Failed to open list file or this file is opened by other editor"},
-      {InputKind::kIcodeFile, -7, "Unexpected System Error"},
+      {InputKind::kListFile, fatalOpenListFile,
+       "Failed to open list file or this file is opened by other editor"},
+      {InputKind::kIcodeFile, fatalSystemError, "Unexpected System Error"},
   };
   // Address 0 of the process's own memory cannot be read: an I/O error.
   ScratchDir dir;
@@ -265,7 +271,7 @@ TEST_F(SourceBufferDeath, AReadErrorEndsTheRunWithTheCodeOfTheFile) {
   ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);
   for (const Case& c : cases) {
     EXPECT_EXIT(CSourceBuffer buffer(path.c_str(), c.kind),
-                ::testing::ExitedWithCode(c.code & 0xFF),
+                ::testing::ExitedWithCode(ExitStatusOf(c.code)),
                 std::string("^\\*\\*\\* Fatal Translator error: ") + c.message + "\n$");
   }
 }
@@ -280,24 +286,24 @@ TEST_F(SourceBufferDeath, AnOutputOfTheRunIsNoSourceOrFormatFile) {
   ASSERT_EQ(symlink(output.c_str(), link.c_str()), 0);
   struct Case {
     InputKind kind;
-    int code;  // 0: read
+    std::optional<FatalCode> refusal;  // none: the input is read
   };
-  const Case cases[] = {{InputKind::kSource, -2},
-                        {InputKind::kFormatFile, -3},
-                        {InputKind::kListFile, 0},
-                        {InputKind::kIcodeFile, 0}};
+  const Case cases[] = {{InputKind::kSource, fatalOpenSourceFile},
+                        {InputKind::kFormatFile, fatalOpenFormatFile},
+                        {InputKind::kListFile, std::nullopt},
+                        {InputKind::kIcodeFile, std::nullopt}};
   for (const Case& c : cases) {
     ResetRunState();
     platform::TextFile file;
     ASSERT_TRUE(CreateOutputFile(file, output.c_str(), OutputUse::kGuarded));
     file << "written\n";
     file.close();
-    if (c.code == 0) {
+    if (!c.refusal) {
       CSourceBuffer buffer(link.c_str(), c.kind);
       EXPECT_EQ(std::string(buffer.chLine), "written");
     } else {
       EXPECT_EXIT(CSourceBuffer buffer(link.c_str(), c.kind),
-                  ::testing::ExitedWithCode(c.code & 0xFF),
+                  ::testing::ExitedWithCode(ExitStatusOf(*c.refusal)),
                   "^" + output + " is the same file as " + link + "\n\\*\\*\\* Fatal");
     }
   }

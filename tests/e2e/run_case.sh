@@ -4,17 +4,32 @@
 #   cmd        one command a line: a program name (ucforge or romsmith) and its
 #              arguments, split at blanks; '' stands for an empty argument
 #   files/     (optional) copied into the working directory before the run
-#   parent/    (optional) copied into the folder above the working directory
-#   stdout     (optional) expected standard output of all commands together
+#   parent/    (optional) copied into the folder above the working directory;
+#              what the run leaves there is not checked
+#   stdout     expected standard output of all commands together
 #   stdout_to  (optional) a path that standard output goes to instead, such as
-#              /dev/full for a console that cannot be written
-#   stderr     (optional) expected standard error of all commands together
-#   status     (optional) expected exit status of each command, one a line
+#              /dev/full for a console that cannot be written; stdout is then
+#              empty
+#   stderr     expected standard error of all commands together
+#   status     expected exit status of each command, one a line
 #   expected/  (optional) files that the working directory must hold afterwards
 #   absent     (optional) names, one a line, that must not exist afterwards
+#   ignore     (optional) names, one a line, that the run leaves in the working
+#              directory with contents that are not compared
+# stdout, stderr and status must be there; an empty one means "must be empty".
+# Afterwards the working directory holds exactly the entries of files/ and
+# expected/, less the names in absent, plus the names in ignore (with what is
+# below them): any other entry, or one of these that is missing, fails the case.
 set -u
 case_dir=$1
 : "${UCFORGE:?}" "${ROMSMITH:?}"
+
+for required in cmd stdout stderr status; do
+  if [ ! -f "$case_dir/$required" ]; then
+    echo "CASE INCOMPLETE: $case_dir has no $required file"
+    exit 1
+  fi
+done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -50,9 +65,9 @@ compare() {  # expected actual label
     failed=1
   fi
 }
-[ -f "$case_dir/stdout" ] && compare "$case_dir/stdout" "$scratch/stdout" stdout
-[ -f "$case_dir/stderr" ] && compare "$case_dir/stderr" "$scratch/stderr" stderr
-[ -f "$case_dir/status" ] && compare "$case_dir/status" "$scratch/status" status
+compare "$case_dir/stdout" "$scratch/stdout" stdout
+compare "$case_dir/stderr" "$scratch/stderr" stderr
+compare "$case_dir/status" "$scratch/status" status
 if [ -d "$case_dir/expected" ]; then
   while IFS= read -r -d '' file; do
     name=${file#"$case_dir/expected/"}
@@ -70,6 +85,45 @@ if [ -f "$case_dir/absent" ]; then
     if [ -e "$work/$name" ]; then echo "UNEXPECTED: $name exists"; failed=1; fi
   done <"$case_dir/absent"
 fi
+
+# The entries below a folder, one path a line, relative to it.
+entries() {
+  [ -d "$1" ] && (cd "$1" && find . -mindepth 1 | sed 's|^\./||')
+}
+# The names of a list file, blank lines skipped.
+names() {
+  [ -f "$1" ] && grep -v '^$' "$1"
+}
+declare -A wanted=() ignored=()
+while IFS= read -r name; do wanted[$name]=1; done < <(entries "$case_dir/files"; entries "$case_dir/expected")
+while IFS= read -r name; do unset "wanted[$name]"; done < <(names "$case_dir/absent")
+while IFS= read -r name; do wanted[$name]=1; ignored[$name]=1; done < <(names "$case_dir/ignore")
+declare -A left=()
+while IFS= read -r name; do left[$name]=1; done < <(entries "$work")
+below_ignored() {  # path
+  local path=$1
+  while [[ $path == */* ]]; do
+    path=${path%/*}
+    [ -n "${ignored[$path]:-}" ] && return 0
+  done
+  return 1
+}
+sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
+while IFS= read -r name; do
+  [ -z "$name" ] && continue
+  if [ -z "${wanted[$name]:-}" ] && ! below_ignored "$name"; then
+    echo "EXTRA ENTRY: $name"
+    failed=1
+  fi
+done < <(sorted "${!left[@]}")
+while IFS= read -r name; do
+  [ -z "$name" ] && continue
+  if [ -z "${left[$name]:-}" ]; then
+    echo "MISSING ENTRY: $name"
+    failed=1
+  fi
+done < <(sorted "${!wanted[@]}")
+
 if [ $failed -ne 0 ]; then
   echo "--- stdout"; cat "$scratch/stdout"; echo "--- stderr"; cat "$scratch/stderr"
   echo "--- status"; cat "$scratch/status"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "aes.h"
+#include "exit_status.h"
 #include "image_buffers.h"
 #include "test_files.h"
 
@@ -142,7 +143,7 @@ TEST(StoreKeyInOtpDeathTest, OtpSizeThatCannotHoldTheKeyEndsTheRun) {
           dup2(STDERR_FILENO, STDOUT_FILENO);  // the message goes to standard output
           store_key_in_otp(otp_buffer, otp_size, key, false);
         },
-        testing::ExitedWithCode(1),
+        testing::ExitedWithCode(kRomsmithRefused),
         "otp size " + std::to_string(otp_size) + " cannot hold the key, it must lie in 16 to 20480")
         << otp_size;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "builtin_key.h"
+#include "exit_status.h"
 #include "read_options.h"
 #include "romsmith_number_text.h"
 #include "scratch_dir.h"
@@ -211,7 +212,7 @@ TEST(ReadOptions, RefusedPwAndIvFiles) {
   const struct {
     std::vector<std::string> args;
     std::string console;
-    int exit_code = 1;
+    int exit_code = kRomsmithRefused;
   } cases[] = {
       {{"-k", missing}, "cannot open pw file " + missing + "\n"},
       {{"-k8", folder}, "cannot open pw file " + folder + "\n"},
@@ -230,7 +231,7 @@ TEST(ReadOptions, RefusedPwAndIvFiles) {
       // The first refusal ends the run: options behind it are not read.
       {{"-k", missing, "-h"}, "cannot open pw file " + missing + "\n"},
       {{"-i", missing, "-t", sixteen}, "cannot open IV file " + missing + "\n"},
-      {{"-e", "3", "-k", missing}, "3 eeprom size should be 2's power\n", 2},
+      {{"-e", "3", "-k", missing}, "3 eeprom size should be 2's power\n", kRomsmithBadOption},
   };
   for (const auto& c : cases) {
     Settings s;
@@ -258,10 +259,10 @@ TEST(ReadOptions, BuiltInKeyIsRefusedWhereTheBuildSetsNone) {
     int exit_code;
     std::string console;
   } cases[] = {
-      {{"-s"}, 1, "no built-in key in this build\n"},
-      {{"-p", "-s", "-t", dir.path("none")}, 1, "no built-in key in this build\n"},
-      {{"-s", "-h"}, 1, "no built-in key in this build\n"},
-      {{"-h", "-s"}, 0, kUsage},
+      {{"-s"}, kRomsmithRefused, "no built-in key in this build\n"},
+      {{"-p", "-s", "-t", dir.path("none")}, kRomsmithRefused, "no built-in key in this build\n"},
+      {{"-s", "-h"}, kRomsmithRefused, "no built-in key in this build\n"},
+      {{"-h", "-s"}, kRomsmithUsage, kUsage},
       {{"-t", dir.path("none"), "-s"},
        1,
        "in: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n"

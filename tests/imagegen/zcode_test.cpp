@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
 #include "scratch_dir.h"
@@ -349,7 +350,7 @@ TEST_F(ZcodeBanksDeathTest, RefusesWordsThatWouldBeLostOrMisplaced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     WriteFile("program.lis", std::string("10001 aaaaaaaa nop\r\n") + c.line);
-    EXPECT_EXIT(RunToStderr(c.bank_mode, 1), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(RunToStderr(c.bank_mode, 1), ::testing::ExitedWithCode(kRomsmithRefused),
                 std::string("^") + c.message + "\n$");
     EXPECT_FALSE(std::filesystem::exists("zcode.rom"));
   }
@@ -376,7 +377,7 @@ TEST_F(ZcodeBanksDeathTest, RefusesAddressesOfMoreThanEightDigits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     WriteFile("program.lis", c.listing);
-    EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(kRomsmithRefused),
                 std::string("^") + c.message + "\n$");
     EXPECT_FALSE(std::filesystem::exists("zcode.rom"));
   }
@@ -396,21 +397,23 @@ TEST_F(ZcodeBanksDeathTest, RefusesAZcodeRomBeyondTheTable) {
   std::string rom;
   for (int i = 0; i < 10001; ++i) rom += "00000001\r\n";
   WriteFile("zcode.rom", rom);
-  EXPECT_EXIT(RunToStderr(1, 0), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(RunToStderr(1, 0), ::testing::ExitedWithCode(kRomsmithRefused),
               "^zcode.rom: line 10001 is beyond the 10000 words of the zcode table\n$");
 }
 
 TEST_F(ZcodeBanksDeathTest, RefusesAZcodeRomThatCannotBeCreated) {
   WriteFile("program.lis", kExampleListing);
   std::filesystem::create_directory("zcode.rom");
-  EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(1), "^cannot create zcode.rom\n$");
+  EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(kRomsmithRefused),
+              "^cannot create zcode.rom\n$");
 }
 
 TEST_F(ZcodeBanksDeathTest, RefusesAZcodeRomThatCannotBeWritten) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   WriteFile("program.lis", kExampleListing);
   std::filesystem::create_symlink("/dev/full", "zcode.rom");
-  EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(1), "^max=1\ncannot write zcode.rom\n$");
+  EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(kRomsmithRefused),
+              "^max=1\ncannot write zcode.rom\n$");
 }
 
 TEST_F(ZcodeBanksDeathTest, RefusesBanksBeyondTheImageBuffer) {
@@ -421,7 +424,8 @@ TEST_F(ZcodeBanksDeathTest, RefusesBanksBeyondTheImageBuffer) {
         ::dup2(STDERR_FILENO, STDOUT_FILENO);
         build_zcode_banks(image_buffer + kImageBufferSize - 508, 1, 1);
       },
-      ::testing::ExitedWithCode(1), "^max=1\nzcode banks do not fit the image buffer\n$");
+      ::testing::ExitedWithCode(kRomsmithRefused),
+      "^max=1\nzcode banks do not fit the image buffer\n$");
 }
 
 }  // namespace
