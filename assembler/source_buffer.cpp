@@ -86,6 +86,10 @@ char CSourceBuffer::ReadLine() {
   // Once a line has reached the end of the file, only the end-of-file line
   // remains.
   if (file.AtEnd()) {
+    // Nothing points into the file's buffer any more: the next file read
+    // takes it, and touches no fresh memory.
+    file.Release();
+    chLine = endOfFileLine;
     cursor = endOfFileLine;
   } else {
     ++nLineNumber;

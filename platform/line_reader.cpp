@@ -97,6 +97,17 @@ void LineReader::Close() {
   identity_ = FileIdentity();
 }
 
+void LineReader::Release() {
+  KeepSpare(data_, capacity_);
+  data_ = nullptr;
+  capacity_ = 0;
+  begin_ = end_ = none_;
+  none_[0] = '\0';
+  cut_ = nullptr;
+  atEof_ = true;
+  atEnd_ = true;
+}
+
 void LineReader::Open(const char* path) {
   Close();
   fd_ = ::open(path, O_RDONLY | O_CLOEXEC);

@@ -93,6 +93,11 @@ class LineReader {
     return PieceOutOfLine(maxLength, length);
   }
 
+  // Gives a loaded file's buffer back for the files read after it, once no
+  // text of it is needed any more: every later line is empty and at the end
+  // of the file. The file stays open.
+  void Release();
+
   // A line has ended at the end of the file.
   bool AtEnd() const { return atEnd_; }
   bool is_open() const { return fd_ >= 0; }

@@ -305,6 +305,30 @@ TEST(LineReader, FilesReadInTurnKeepTheirOwnText) {
   }
 }
 
+// A released buffer serves the next file; the reader it came from reads
+// only empty lines at the end of its file, and keeps the file open.
+TEST(LineReader, AReleasedBufferServesTheNextFile) {
+  ScratchDir dir;
+  WriteFile(dir.path("first.txt"), std::string(200000, 'f') + "\nlast");
+  WriteFile(dir.path("second.txt"), "s\r\n" + std::string(100000, 's'));
+  platform::LineReader first;
+  ASSERT_EQ(first.Load(dir.path("first.txt").c_str()), platform::LineReader::kLoaded);
+  EXPECT_EQ(first.NextLine(1 << 20).length, 200000u);
+  first.Release();
+  EXPECT_TRUE(first.AtEnd());
+  EXPECT_GE(first.descriptor(), 0);
+  for (int i = 0; i < 2; ++i) {
+    const platform::LineReader::Line after = first.NextLine(255);
+    EXPECT_EQ(after.end, platform::LineReader::kEndOfFile);
+    EXPECT_EQ(after.length, 0u);
+  }
+  platform::LineReader second;
+  ASSERT_EQ(second.Load(dir.path("second.txt").c_str()), platform::LineReader::kLoaded);
+  EXPECT_EQ(Lines(second, 1 << 20), (Strings{"s.", std::string(100000, 's') + "$"}));
+  first.Release();  // once more: nothing left to give
+  EXPECT_EQ(first.NextLine(255).end, platform::LineReader::kEndOfFile);
+}
+
 TEST(LineReader, MissingFilesAndDirectories) {
   ScratchDir dir;
   platform::LineReader input;
