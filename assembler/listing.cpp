@@ -6,10 +6,10 @@
 
 #include "crc16.h"
 #include "diagnostics.h"
+#include "line_reader.h"
+#include "record_file.h"
 #include "run_files.h"
 #include "same_file.h"
-#include "record_file.h"
-#include "text_input.h"
 #include "text_output.h"
 #include "ucforge_number_text.h"
 
@@ -19,7 +19,7 @@ constexpr long long kRecordLength = 34;       // 32 digits and CR LF on disk
 constexpr uint32_t kLastRomAddress = 0x7FFE;  // the check word takes 0x7FFF
 constexpr uint32_t kLastQuietRamAddress = 0x7FF;
 constexpr size_t kMaxListLine = 299;  // a longer list line ends the reading
-constexpr int kRecordSize = 34;  // 33 characters and the NUL
+constexpr int kRecordSize = 34;       // 33 characters and the NUL
 
 const char* const kOutputNames[] = {"program.lis", "romcode.rom", "ramcode.rom"};
 
@@ -126,9 +126,9 @@ void CloseOutput(platform::TextOutput& file, FatalCode fatalCode) {
 }  // namespace
 
 void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
-  platform::TextInput list;
-  const platform::TextInput::Status listStatus = list.Load(listFileName);
-  const bool listRead = listStatus == platform::TextInput::kLoaded;
+  platform::LineReader list;
+  const platform::LineReader::Status listStatus = list.Load(listFileName);
+  const bool listRead = listStatus == platform::LineReader::kLoaded;
   std::printf("file %s\n", ucodeFileName);
   std::fflush(stdout);
 
@@ -139,7 +139,7 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   platform::RecordFile ucode;
   ucode.Open(ucodeFileName);
   // The outputs must not be written over the two files read here.
-  if (listStatus == platform::TextInput::kLoaded) RecordReadBack(list.identity(), listFileName);
+  if (listStatus == platform::LineReader::kLoaded) RecordReadBack(list.identity(), listFileName);
   if (ucode.is_open()) RecordReadBack(ucode.identity(), ucodeFileName);
   platform::TextOutput programLis;
   platform::TextOutput romcode;
@@ -147,7 +147,7 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   CreateOutput(programLis, "program.lis", fatalCreateListFile);
   CreateOutput(romcode, "romcode.rom", fatalCreateBinFile);
   CreateOutput(ramcode, "ramcode.rom", fatalCreateBinFile);
-  if (listStatus == platform::TextInput::kReadError) FatalError(fatalOpenListFile);
+  if (listStatus == platform::LineReader::kReadError) FatalError(fatalOpenListFile);
 
   int crc = 0xFFFF;
   bool ramSection = false;
@@ -158,10 +158,10 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   // like any other; a line longer than 299 characters ends the reading.
   // A list file that cannot be read gives no line at all.
   for (bool more = listRead; more;) {
-    const platform::TextInput::Line read = list.NextLine(kMaxListLine);
+    const platform::LineReader::Line read = list.NextLine(kMaxListLine);
     const char* const line = read.text;
-    more = read.end == platform::TextInput::kLineEnd ||
-           (read.end == platform::TextInput::kEndOfFile && read.length != 0);
+    more = read.end == platform::LineReader::kLineEnd ||
+           (read.end == platform::LineReader::kEndOfFile && read.length != 0);
     OrgTest(line, ramSection);
     if (line[0] == '0' && line[1] == 'x') {
       const uint32_t address = HexNumber(line + 2);
@@ -190,8 +190,8 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
 
   // Zero words up to 0x7FFE (without any instruction, address 0 is free as
   // well), written and fed to the CRC all at once.
-  const uint32_t zeroWords =
-      (anyInstruction ? 0 : 1) + (lastAddress < kLastRomAddress ? kLastRomAddress - lastAddress : 0);
+  const uint32_t zeroWords = (anyInstruction ? 0 : 1) +
+                             (lastAddress < kLastRomAddress ? kLastRomAddress - lastAddress : 0);
   char zeroLine[10];
   platform::TextOutput::PutLineEnd(PutHex(zeroLine, 0, 8));
   romcode.WriteRepeated(zeroLine, sizeof zeroLine, zeroWords);

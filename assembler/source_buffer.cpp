@@ -37,8 +37,8 @@ CTextInBuffer::CTextInBuffer(const char* name, FatalCode errorCode, FatalCode re
   // that cannot be written (read-only, a pipe) is read all the same. The
   // name is copied only once the file is read: a run that ends here leaves
   // nothing allocated behind.
-  const platform::TextInput::Status status = file.Load(name);
-  if (status == platform::TextInput::kCannotOpen) {
+  const platform::LineReader::Status status = file.Load(name);
+  if (status == platform::LineReader::kCannotOpen) {
     if (errorCode != fatalOpenSourceFile) FatalError(errorCode);
     std::fprintf(stderr,
                  "*** Fatal Translator error:can not find file or this file is opened by other "
@@ -47,7 +47,7 @@ CTextInBuffer::CTextInBuffer(const char* name, FatalCode errorCode, FatalCode re
     std::fflush(stderr);
     EndProgram(fatalOpenSourceFile);
   }
-  if (status == platform::TextInput::kReadError) FatalError(readErrorCode);
+  if (status == platform::LineReader::kReadError) FatalError(readErrorCode);
   const size_t size = std::strlen(name) + 1;
   fileName = new char[size];
   std::memcpy(fileName, name, size);
@@ -73,7 +73,7 @@ CSourceBuffer::CSourceBuffer(const char* name, InputKind kind)
   } else if (!CheckInputFile(file.identity(), name)) {
     FatalError(ReadErrorCode(kind));
   }
-  static_assert(platform::TextInput::kPadding >= 16, "short tokens are copied as 16 bytes");
+  static_assert(platform::LineReader::kPadding >= 16, "short tokens are copied as 16 bytes");
   padded = true;
   ReadLine();
 }
@@ -86,18 +86,22 @@ char CSourceBuffer::ReadLine() {
   // Once a line has reached the end of the file, only the end-of-file line
   // remains.
   if (file.AtEnd()) {
+    // Nothing points into the file's buffer any more: the next file read
+    // takes it, and touches no fresh memory.
+    file.Release();
+    chLine = endOfFileLine;
     cursor = endOfFileLine;
   } else {
     ++nLineNumber;
-    const platform::TextInput::Line line = file.NextLine(kMaxLineLength);
-    wholeLine = !lastLineCut && line.end != platform::TextInput::kPiece;
-    lastLineCut = line.end == platform::TextInput::kPiece;
+    const platform::LineReader::Line line = file.NextLine(kMaxLineLength);
+    wholeLine = !lastLineCut && line.end != platform::LineReader::kPiece;
+    lastLineCut = line.end == platform::LineReader::kPiece;
     chLine = line.text;
     cursor = chLine;
     // A short line is copied as one block of the padding's size: the input
     // buffer holds that many bytes behind any line.
-    if (line.length < platform::TextInput::kPadding)
-      std::memcpy(listBuffer.chPending, line.text, platform::TextInput::kPadding);
+    if (line.length < platform::LineReader::kPadding)
+      std::memcpy(listBuffer.chPending, line.text, platform::LineReader::kPadding);
     else
       std::memcpy(listBuffer.chPending, line.text, line.length + 1);
   }

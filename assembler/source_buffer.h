@@ -5,7 +5,7 @@
 #pragma once
 
 #include "diagnostics.h"
-#include "text_input.h"
+#include "line_reader.h"
 
 extern int nColumn;
 
@@ -54,7 +54,7 @@ class CTextInBuffer {
   }
   char PutBack();
 
-  platform::TextInput file;
+  platform::LineReader file;
   char* fileName;
   char* chLine;  // the current line, NUL-terminated inside the file's buffer
   char* cursor;  // the current character: in chLine, or the end-of-file line

@@ -55,17 +55,13 @@ void expect_later_inputs(const Settings& settings) {
   }
 }
 
-void note_input(const platform::TextFile& file, const char* path) {
-  note_input_at(file.descriptor(), path);
-}
-
-bool open_input(const platform::TextPieceReader& file, const char* path) {
+bool open_input(const platform::LineReader& file, const char* path) {
   if (!file.is_open()) return false;
   note_input_at(file.descriptor(), path);
   return true;
 }
 
-void check_read(const platform::TextPieceReader& file, const char* path) {
+void check_read(const platform::LineReader& file, const char* path) {
   if (file.read_failed()) refuse_run("cannot read file %s", path);
 }
 

@@ -6,25 +6,22 @@
 #pragma once
 
 #include "hex_line_file.h"
+#include "line_reader.h"
 #include "options.h"
 #include "text_file.h"
-#include "text_pieces.h"
 
 // The inputs that the settings make the run read after its first output:
 // out.rom (zcode banks or a flash image), and with zcode banks program.lis,
 // or zcode.rom when there is no program.lis.
 void expect_later_inputs(const Settings& settings);
 
-// An input just opened under path; refuses the run when it is an output.
-void note_input(const platform::TextFile& file, const char* path);
-
 // A reader just made for path: false when the file is not open, which the
-// caller takes as no input at all; otherwise the input is noted (see
-// note_input) and true.
-bool open_input(const platform::TextPieceReader& file, const char* path);
+// caller takes as no input at all; otherwise true, and the run is refused
+// when the input is one of its outputs.
+bool open_input(const platform::LineReader& file, const char* path);
 // After the reading: refuses the run with "cannot read file <path>" when a
 // read failed.
-void check_read(const platform::TextPieceReader& file, const char* path);
+void check_read(const platform::LineReader& file, const char* path);
 
 // Opens path for writing and empties it; refuses the run when it is an
 // input. With owner_only, a regular file is readable and writable by its

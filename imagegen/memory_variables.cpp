@@ -8,9 +8,9 @@
 
 #include "image_buffers.h"
 #include "image_run_files.h"
+#include "line_reader.h"
 #include "romsmith_number_text.h"
 #include "scan_hex.h"
-#include "text_pieces.h"
 
 namespace {
 
@@ -109,15 +109,16 @@ void add_variable(const char* line, int length_read, const char* name_ends, cons
   variable_values[variable_count] = value;
   const uint32_t hash = name_hash(name, length);
   IndexPlace& place = index_place(name, hash);
-  if (place.slot == 0) place = IndexPlace{static_cast<uint16_t>(variable_count + 1), hash_tag(hash)};
+  if (place.slot == 0)
+    place = IndexPlace{static_cast<uint16_t>(variable_count + 1), hash_tag(hash)};
   ++variable_count;
 }
 
 void add_variables_from(const char* path, const char* name_ends) {
-  platform::TextPieceReader file(path);
+  platform::WindowReader file(path);
   if (!open_input(file, path)) return;
   int length = 0;
-  while (const char* line = file.next(kLinePieceLength, &length))
+  while (const char* line = file.NextPiece(kLinePieceLength, &length))
     add_variable(line, length, name_ends, path);
   check_read(file, path);
 }

@@ -7,8 +7,8 @@
 #include "blocks.h"
 #include "builtin_key.h"
 #include "image_run_files.h"
+#include "line_reader.h"
 #include "romsmith_number_text.h"
-#include "text_file.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ void read_test_piece(const char* piece, unsigned char bytes[16], int& count) {
 
 // A line of a pw or IV file, its line end aside: 1 to 8 hexadecimal digits,
 // or empty.
-bool is_hex16_line(const char* text, std::streamsize length) {
+bool is_hex16_line(const char* text, int length) {
   if (length > 8) return false;
-  for (std::streamsize i = 0; i < length; ++i)
+  for (int i = 0; i < length; ++i)
     if (hex_digit_value(text[i]) == kNoHexDigit) return false;
   return true;
 }
@@ -91,46 +91,44 @@ void print_usage() {
 
 Hex16File read_hex16_file(const char* path, unsigned char buffer[16]) {
   Hex16File result;
-  platform::TextFile in(path, std::ios::in);
-  if (!in.is_open()) {
+  platform::WindowReader in(path);
+  if (!open_input(in, path)) {
     result.status = Hex16File::kCannotRead;
     return result;
   }
-  note_input(in, path);
-  // Room for eight digits and one character more: a line that fills it
-  // without its line end is too long, whatever follows.
-  char line[10];
+  // Lines of eight digits and one character more: a line longer than that
+  // is too long, whatever follows.
+  constexpr size_t kMaxLine = 9;
   while (result.bytes < 16) {
-    in.getline(line, sizeof line);
-    std::streamsize length = in.gcount();
-    if (length == 0 && in.eof()) break;
+    const platform::LineReader::Line line = in.NextLine(kMaxLine);
+    if (line.end == platform::LineReader::kEndOfFile && line.length == 0) break;
     ++result.line;
-    const bool too_long = in.fail() && !in.eof();
-    if (!too_long && !in.eof()) --length;  // the '\n' that getline took
-    if (too_long || !is_hex16_line(line, length)) {
+    const auto length = static_cast<int>(line.length);
+    if (line.end == platform::LineReader::kPiece || !is_hex16_line(line.text, length)) {
       result.status = Hex16File::kBadLine;
       break;
     }
     // The line is checked whole; its bytes from the 17th on are dropped.
-    // getline ends the digits with a NUL, so a last lone digit reads as its
-    // byte's high half.
-    for (std::streamsize i = 0; i < length && result.bytes < 16; i += 2)
-      buffer[result.bytes++] = static_cast<unsigned char>(hex_byte(line + i));
+    // The reader ends the digits with a NUL, so a last lone digit reads as
+    // its byte's high half.
+    for (int i = 0; i < length && result.bytes < 16; i += 2)
+      buffer[result.bytes++] = static_cast<unsigned char>(hex_byte(line.text + i));
   }
   if (in.read_failed()) result.status = Hex16File::kCannotRead;
-  in.close();
   return result;
 }
 
 void read_test_block(const char* path, unsigned char block[16]) {
-  platform::TextFile in(path, std::ios::in);
-  if (!in.is_open()) return;
-  note_input(in, path);
-  char piece[1024];
+  platform::WindowReader in(path);
+  if (!open_input(in, path)) return;
+  constexpr size_t kPieceLength = 1023;
   int count = 0;
-  while (count < 16 && platform::read_piece(in, piece, sizeof piece))
+  int length = 0;
+  while (count < 16) {
+    const char* piece = in.NextPiece(kPieceLength, &length);
+    if (piece == nullptr) break;
     read_test_piece(piece, block, count);
-  in.close();
+  }
 }
 
 int read_options(int argc, char* argv[], Settings& settings) {

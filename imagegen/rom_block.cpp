@@ -6,8 +6,8 @@
 #include "blocks.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
+#include "line_reader.h"
 #include "scan_hex.h"
-#include "text_pieces.h"
 
 namespace {
 
@@ -74,13 +74,13 @@ int64_t complete_record(const BlockTarget& t, int64_t a, int64_t base) {
 }
 
 // Reads the lines into the block from index 4 on; returns the next free index.
-int64_t read_lines(platform::TextPieceReader& in, const BlockTarget& t, int32_t reader_flags,
+int64_t read_lines(platform::LineReader& in, const BlockTarget& t, int32_t reader_flags,
                    const char* path) {
   const int32_t base = reader_flags >> kRecordBaseShift;
   const bool records = (reader_flags & kRecordCrcs) != 0;
   int64_t a = 4;
   int length = 0;
-  while (const char* line = in.next(kLinePieceLength, &length)) {
+  while (const char* line = in.NextPiece(kLinePieceLength, &length)) {
     const uint32_t value = parse_hex(line);
     if (is_byte_line(line, length)) {
       *t.at(a, 1) = static_cast<unsigned char>(value & 0xFF);
@@ -123,7 +123,7 @@ void read_rom_block(const char* path, int32_t reader_flags, unsigned char** otp_
   if (to_otp) BlockTarget(image_cursor, path).at(0, 4);
 
   int64_t length = 0;  // behind the header; 0 for a file that cannot be opened
-  platform::TextPieceReader in(path);
+  platform::WindowReader in(path);
   if (open_input(in, path)) {
     const int64_t a = read_lines(in, t, reader_flags, path);
     check_read(in, path);

@@ -7,10 +7,10 @@
 #include "blocks.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
+#include "line_reader.h"
 #include "memory_variables.h"
 #include "romsmith_number_text.h"
 #include "scan_hex.h"
-#include "text_pieces.h"
 
 namespace {
 
@@ -205,7 +205,7 @@ void read_sched_line(SchedState& s, char* line) {
 void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& otp_cursor,
                        unsigned char*& image_cursor) {
   load_memory_variables();
-  platform::TextPieceReader file(file_name);
+  platform::WindowReader file(file_name);
   if (!open_input(file, file_name)) return;
   SchedState s = {};
   s.sched_mode = sched_mode;
@@ -214,7 +214,7 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
   s.image_data_block_start = image_cursor;
   s.block_address = -1;
   int length = 0;
-  while (char* line = file.next(kSchedPieceLength, &length)) read_sched_line(s, line);
+  while (char* line = file.NextPiece(kSchedPieceLength, &length)) read_sched_line(s, line);
   check_read(file, file_name);
   // The last block skips the reload ptr and uuid list step and keeps the mode.
   if (s.pending_length != 0) write_block(s, s.sched_mode != 0);

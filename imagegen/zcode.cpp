@@ -9,9 +9,9 @@
 #include "hex_line_file.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
+#include "line_reader.h"
 #include "romsmith_number_text.h"
 #include "scan_hex.h"
-#include "text_pieces.h"
 
 namespace {
 
@@ -47,12 +47,12 @@ int address_digit_count(const char* line) {
 // Lines that are no banked instruction are skipped; an address that does
 // not fit 32 bits, and a banked word that would be lost or land outside its
 // bank or the table, end the run.
-int read_program_listing(platform::TextPieceReader& listing, int bank_size) {
+int read_program_listing(platform::LineReader& listing, int bank_size) {
   int max = 0;
   int length = 0;
   int line_number = 0;
   bool line_begins = true;
-  while (const char* line = listing.next(kPieceLength, &length)) {
+  while (const char* line = listing.NextPiece(kPieceLength, &length)) {
     if (line_begins) ++line_number;
     line_begins = length > 0 && line[length - 1] == '\n';
 
@@ -108,12 +108,12 @@ unsigned char* write_banks(unsigned char* cursor, platform::HexLineFile& rom, in
 
 // Without program.lis: the words of an earlier zcode.rom, as they stand.
 unsigned char* copy_earlier_banks(unsigned char* cursor) {
-  platform::TextPieceReader rom("zcode.rom");
+  platform::WindowReader rom("zcode.rom");
   if (!open_input(rom, "zcode.rom")) return cursor;
   clear_table();
   int count = 0;
   int length = 0;
-  while (const char* line = rom.next(kPieceLength, &length)) {
+  while (const char* line = rom.NextPiece(kPieceLength, &length)) {
     if (count == kTableWords)
       refuse_run("zcode.rom: line %d is beyond the %d words of the zcode table", count + 1,
                  kTableWords);
@@ -130,7 +130,7 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
 
 unsigned char* build_zcode_banks(unsigned char* cursor, int bank_mode, int checksum_flag) {
   const int bank_size = bank_mode == 1 ? 64 : 128;
-  platform::TextPieceReader listing("program.lis");
+  platform::WindowReader listing("program.lis");
   if (!open_input(listing, "program.lis")) return copy_earlier_banks(cursor);
 
   clear_table();

@@ -131,6 +131,30 @@ TEST_F(SourceBuffer, PutBackNeverLeavesTheLine) {
   EXPECT_EQ(buffer.PutBack(), EndOfFileChar);
 }
 
+// A buffer read to its end stays there while the files after it are read
+// (which take its memory), as the passes read their files.
+TEST_F(SourceBuffer, AFileReadToItsEndStaysThereWhileTheNextIsRead) {
+  ScratchDir dir;
+  const std::string first = std::string(200, 'a') + "\r\n" + std::string(200000, 'b');
+  WriteFile(dir.path("first.meta"), first);
+  WriteFile(dir.path("second.meta"), "0x12 c\r\nd");
+  CSourceBuffer earlier(dir.path("first.meta").c_str());
+  while (earlier.NextChar() != EndOfFileChar) {
+  }
+  CSourceBuffer later(dir.path("second.meta").c_str());
+  EXPECT_STREQ(later.chLine, "0x12 c");
+  EXPECT_STREQ(listBuffer.chPending, "0x12 c");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(earlier.NextChar(), EndOfFileChar);
+    EXPECT_EQ(earlier.PutBack(), EndOfFileChar);
+  }
+  EXPECT_EQ(earlier.chLine[0], EndOfFileChar);
+  std::string text;
+  for (char c = *later.cursor; c != EndOfFileChar; c = later.NextChar()) text += c;
+  // Each line's terminator, then its line end reported.
+  EXPECT_EQ(text, std::string("0x12 c\0\0d\0\0", 11));
+}
+
 TEST_F(SourceBuffer, EveryLineReadIsLeftInThePendingLine) {
   ScratchDir dir;
   WriteFile(dir.path("in.meta"), "first\nsecond");

@@ -46,9 +46,8 @@ class ImageRunFiles : public WorkDirTest {
   }
 
   static void read_input(const char* path) {
-    platform::TextFile in(path, std::ios::in);
-    ASSERT_TRUE(in.is_open()) << path;
-    note_input(in, path);
+    platform::WindowReader in(path);
+    ASSERT_TRUE(open_input(in, path)) << path;
   }
 
   static bool write_output(const char* path) {
