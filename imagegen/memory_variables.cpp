@@ -109,7 +109,8 @@ void add_variable(const char* line, int length_read, const char* name_ends, cons
   variable_values[variable_count] = value;
   const uint32_t hash = name_hash(name, length);
   IndexPlace& place = index_place(name, hash);
-  if (place.slot == 0) place = IndexPlace{static_cast<uint16_t>(variable_count + 1), hash_tag(hash)};
+  if (place.slot == 0)
+    place = IndexPlace{static_cast<uint16_t>(variable_count + 1), hash_tag(hash)};
   ++variable_count;
 }
 
@@ -143,5 +144,3 @@ int32_t find_memory_variable(char* name) {
   if (entry == 0) return -1;
   return static_cast<int32_t>(static_cast<uint32_t>(variable_values[entry - 1]) + offset);
 }
-
-int memory_variable_count() { return variable_count; }

@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstring>
 #include <typeinfo>
-#include <vector>
 
 namespace platform {
 
@@ -256,29 +254,6 @@ bool read_piece(std::istream& in, char* buf, int size) {
   }
   buf[n] = '\0';
   return n != 0;
-}
-
-void print(std::ostream& out, const char* format, ...) {
-  char small[512];
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int len = std::vsnprintf(small, sizeof small, format, args);
-  va_end(args);
-  if (len < 0) {
-    va_end(copy);
-    out.setstate(std::ios::badbit);
-    return;
-  }
-  if (static_cast<size_t>(len) < sizeof small) {
-    out.write(small, len);
-  } else {
-    std::vector<char> big(static_cast<size_t>(len) + 1);
-    std::vsnprintf(big.data(), big.size(), format, copy);
-    out.write(big.data(), len);
-  }
-  va_end(copy);
 }
 
 }  // namespace platform

@@ -93,7 +93,4 @@ class TextFile : public std::iostream {
 // NUL-terminated. Returns false, with an empty buffer, at end of file.
 bool read_piece(std::istream& in, char* buf, int size);
 
-// printf-style output into a text stream; '\n' becomes CR LF on disk.
-void print(std::ostream& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "memory_variable_count.h"
 #include "work_dir_fixture.h"
 
 namespace {

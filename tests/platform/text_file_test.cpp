@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console.h"
+#include "print_text.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
@@ -21,7 +22,7 @@ TEST(TextFile, WritesEveryLineEndAsCrLf) {
   platform::TextFile out(dir.path("a.txt").c_str(), std::ios::out);
   ASSERT_TRUE(out.is_open());
   out << "one\ntwo\n\nlast";
-  platform::print(out, "%02x\n", 0xab);
+  print(out, "%02x\n", 0xab);
   out.close();
   EXPECT_FALSE(out.fail());
   EXPECT_EQ(ReadBytes(dir.path("a.txt")), "one\r\ntwo\r\n\r\nlastab\r\n");
