@@ -56,12 +56,16 @@ inline int memory_variable_count() {
     return memory_variables_load_with(kMemoryVariableLimit - room, memmap);
   };
   int count = kMemoryVariableLimit + 1;
-  if (fits(kMemoryVariableLimit)) {
+  if (!fits(kMemoryVariableLimit)) {
+    // more than the table takes
+  } else if (!fits(kMemoryVariableLimit - 1)) {
+    count = kMemoryVariableLimit;  // a full table, which the doubling would reach last
+  } else {
     int refused = -1;
     int room = 0;
     while (!fits(room)) {
       refused = room;
-      room = std::min(room == 0 ? 1 : 2 * room, kMemoryVariableLimit);
+      room = std::min(room == 0 ? 1 : 2 * room, kMemoryVariableLimit - 1);
     }
     while (room - refused > 1) {
       const int middle = refused + (room - refused) / 2;
