@@ -6,9 +6,9 @@
 
 #include "crc16.h"
 #include "diagnostics.h"
+#include "record_file.h"
 #include "run_files.h"
 #include "same_file.h"
-#include "record_file.h"
 #include "text_input.h"
 #include "text_output.h"
 #include "ucforge_number_text.h"
@@ -19,7 +19,7 @@ constexpr long long kRecordLength = 34;       // 32 digits and CR LF on disk
 constexpr uint32_t kLastRomAddress = 0x7FFE;  // the check word takes 0x7FFF
 constexpr uint32_t kLastQuietRamAddress = 0x7FF;
 constexpr size_t kMaxListLine = 299;  // a longer list line ends the reading
-constexpr int kRecordSize = 34;  // 33 characters and the NUL
+constexpr int kRecordSize = 34;       // 33 characters and the NUL
 
 const char* const kOutputNames[] = {"program.lis", "romcode.rom", "ramcode.rom"};
 
@@ -53,9 +53,10 @@ const char* LabelText(const char* line) {
   return *p == ' ' ? p + 1 : p;
 }
 
-// The word of record address: its leading binary digits. A record that
-// beyond the end of the file gives 0, and the failed file gives 0 from
-// then on; a failed read ends the run.
+// The word of record address: its leading binary digits. A record at or
+// beyond the end of the file gives 0, and once a read has found nothing the
+// file has failed, so every later record gives 0 as well. A read that the
+// disk refuses ends the run.
 uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
   const char* record = nullptr;
   const size_t size =
@@ -190,8 +191,8 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
 
   // Zero words up to 0x7FFE (without any instruction, address 0 is free as
   // well), written and fed to the CRC all at once.
-  const uint32_t zeroWords =
-      (anyInstruction ? 0 : 1) + (lastAddress < kLastRomAddress ? kLastRomAddress - lastAddress : 0);
+  const uint32_t zeroWords = (anyInstruction ? 0 : 1) +
+                             (lastAddress < kLastRomAddress ? kLastRomAddress - lastAddress : 0);
   char zeroLine[10];
   platform::TextOutput::PutLineEnd(PutHex(zeroLine, 0, 8));
   romcode.WriteRepeated(zeroLine, sizeof zeroLine, zeroWords);
