@@ -1,7 +1,8 @@
 // The token routines of the three phases. Each phase keeps its current
 // token and that token's kind as members of its own and hands them here,
-// together with the scanner it reads; its methods of the same names are
-// calls of these.
+// together with the scanner it reads: its NextToken, ExpectNext and
+// SkipEndOfLines call the routines of the same names, and its
+// SkipToEndOfLine calls SkipUntil with the phase's own stop rule.
 #pragma once
 
 #include "diagnostics.h"
