@@ -9,9 +9,10 @@
 #include "diagnostics.h"
 #include "parser.h"
 #include "preprocessor.h"
-#include "run_settings.h"
 #include "run_files.h"
+#include "run_settings.h"
 #include "same_file.h"
+#include "token_routines.h"
 #include "ucforge_number_text.h"
 
 namespace {
@@ -112,7 +113,8 @@ const CommandPlan& CCodeGen::PlanOf(const NameNode* command) {
   CommandPlan& plan = plans[command];
   const DataItem::CommandData& format = command->item.command;
   if (format.parameters != nullptr) {
-    for (DataElement* element = format.parameters->head; element != nullptr; element = element->next) {
+    for (DataElement* element = format.parameters->head; element != nullptr;
+         element = element->next) {
       if (element->item.kind != DataItem::kParameter) continue;
       CommandPlan::Parameter parameter{element, false, 0};
       parameter.hasDefault = ConstantValue(*constants, element->item.parameter.chName,
@@ -121,7 +123,8 @@ const CommandPlan& CCodeGen::PlanOf(const NameNode* command) {
     }
   }
   if (format.fields == nullptr) return plan;
-  for (const DataElement* element = format.fields->head; element != nullptr; element = element->next) {
+  for (const DataElement* element = format.fields->head; element != nullptr;
+       element = element->next) {
     if (element->item.kind != DataItem::kField) continue;
     const DataItem::FieldData& field = element->item.field;
     // shift + width is the bit just above the field.
@@ -201,7 +204,8 @@ void CCodeGen::ReadOperands(NameNode* command, const CommandPlan& plan) {
         SyntaxError(errMissingParameter, nullptr);
         // Reported once; the parameter takes its default or 0, never the
         // value of an earlier instruction.
-        parameter->element->item.parameter.value = parameter->hasDefault ? parameter->defaultValue : 0;
+        parameter->element->item.parameter.value =
+            parameter->hasDefault ? parameter->defaultValue : 0;
       }
     } else if (kind == tkEndOfLine || kind == tkEndOfFile) {
       break;
@@ -262,26 +266,19 @@ void CCodeGen::WriteRecord() {
   if (!ucode.good()) FatalError(fatalCreateIcodeFile);
 }
 
-void CCodeGen::NextToken() {
-  token = scanner->GetToken();
-  kind = token->kind;
-}
+void CCodeGen::NextToken() { token_routines::NextToken(scanner, token, kind); }
 
 bool CCodeGen::ExpectNext(int expectedKind, ErrorNumber errorNumber) {
-  NextToken();
-  if (kind == expectedKind) return true;
-  SyntaxError(errorNumber, nullptr);
-  return false;
+  return token_routines::ExpectNext(scanner, token, kind, expectedKind, errorNumber);
 }
 
-void CCodeGen::SkipEndOfLines() {
-  while (kind == tkEndOfLine) NextToken();
-}
+void CCodeGen::SkipEndOfLines() { token_routines::SkipEndOfLines(scanner, token, kind); }
 
-// The current token comes first: standing on the line end already, the
-// skip reads nothing, so the next line is never swallowed. Stops at the end
-// of the file as well, which files written by the parser never reach inside
-// a line.
+// Stops at the end of the line. The current token comes first: standing on
+// the line end already, the skip reads nothing, so the next line is never
+// swallowed. The end of the file, which files written by the parser never
+// reach inside a line, ends the skip as well: nothing follows it.
 void CCodeGen::SkipToEndOfLine() {
-  while (kind != tkEndOfLine && kind != tkEndOfFile) NextToken();
+  token_routines::SkipUntil(scanner, token, kind,
+                            [](int k) { return k == tkEndOfLine || k == tkEndOfFile; });
 }

@@ -53,9 +53,10 @@ const char* LabelText(const char* line) {
   return *p == ' ' ? p + 1 : p;
 }
 
-// The word of record address: its leading binary digits. A record that
-// beyond the end of the file gives 0, and the failed file gives 0 from
-// then on; a failed read ends the run.
+// The word of record address: its leading binary digits. A record at or
+// beyond the end of the file gives 0, and once a read has found nothing the
+// file has failed, so every later record gives 0 as well. A read that the
+// disk refuses ends the run.
 uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
   const char* record = nullptr;
   const size_t size =

@@ -7,7 +7,8 @@
 
 DataItem::DataItem(int itemKind) : kind(itemKind) {
   // The variants share one storage area: clearing the largest clears all.
-  constexpr size_t kLargest = std::max({sizeof constant, sizeof parameter, sizeof field, sizeof command});
+  constexpr size_t kLargest =
+      std::max({sizeof constant, sizeof parameter, sizeof field, sizeof command});
   std::memset(static_cast<void*>(&constant), 0, kLargest);
 }
 
@@ -19,7 +20,7 @@ DataItem::~DataItem() {
 }
 
 NameNode::NameNode(const char* nodeName, int kind)
-    : hash(HashName(nodeName)), name(new char[std::strlen(nodeName) + 1]), item(kind) {
+    : hash(platform::hash_name(nodeName)), name(new char[std::strlen(nodeName) + 1]), item(kind) {
   std::strcpy(name, nodeName);
 }
 
@@ -51,10 +52,12 @@ NameNode* NameTable::Find(const char* name, uint32_t hash) const {
   return nullptr;
 }
 
-NameNode* NameTable::Lookup(const char* name) const { return Find(name, HashName(name)); }
+NameNode* NameTable::Lookup(const char* name) const {
+  return Find(name, platform::hash_name(name));
+}
 
 NameNode* NameTable::Insert(const char* name, int kind) {
-  const uint32_t hash = HashName(name);
+  const uint32_t hash = platform::hash_name(name);
   if (NameNode* present = Find(name, hash)) return present;
   if (count >= bucketCount) Grow();
   NameNode* node = new NameNode(name, kind);
@@ -139,7 +142,7 @@ void CDataList::AddToIndex(DataElement* element, const char* key) const {
     DataElement** wider = new DataElement*[grown]();
     for (uint32_t i = 0; i < slotCount; ++i) {
       if (slots[i] == nullptr) continue;
-      uint32_t at = HashName(KeyOf(slots[i])) & (grown - 1);
+      uint32_t at = platform::hash_name(KeyOf(slots[i])) & (grown - 1);
       while (wider[at] != nullptr) at = (at + 1) & (grown - 1);
       wider[at] = slots[i];
     }
@@ -147,7 +150,7 @@ void CDataList::AddToIndex(DataElement* element, const char* key) const {
     slots = wider;
     slotCount = grown;
   }
-  uint32_t at = HashName(key) & (slotCount - 1);
+  uint32_t at = platform::hash_name(key) & (slotCount - 1);
   for (; slots[at] != nullptr; at = (at + 1) & (slotCount - 1))
     if (std::strcmp(KeyOf(slots[at]), key) == 0) return;
   slots[at] = element;
@@ -157,7 +160,7 @@ void CDataList::AddToIndex(DataElement* element, const char* key) const {
 DataElement* CDataList::Find(const char* name) const {
   IndexNewElements();
   if (slotCount != 0) {
-    for (uint32_t at = HashName(name) & (slotCount - 1); slots[at] != nullptr;
+    for (uint32_t at = platform::hash_name(name) & (slotCount - 1); slots[at] != nullptr;
          at = (at + 1) & (slotCount - 1))
       if (std::strcmp(KeyOf(slots[at]), name) == 0) return slots[at];
   }

@@ -60,7 +60,7 @@ struct NameNode {
   NameNode& operator=(const NameNode&) = delete;
 
   NameNode* next = nullptr;  // the next node of the same bucket
-  uint32_t hash;             // HashName of name
+  uint32_t hash;             // platform::hash_name of name
   char* name;
   DataItem item;
 };

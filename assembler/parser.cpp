@@ -11,6 +11,7 @@
 #include "run_files.h"
 #include "run_settings.h"
 #include "source_buffer.h"
+#include "token_routines.h"
 
 namespace {
 
@@ -68,10 +69,7 @@ void CParse::PrintProgress(const char* format, const char* name) {
 
 // --- Token routines --------------------------------------------------------
 
-void CParse::NextToken(CTextScanner* scanner) {
-  token = scanner->GetToken();
-  kind = token->kind;
-}
+void CParse::NextToken(CTextScanner* scanner) { token_routines::NextToken(scanner, token, kind); }
 
 bool CParse::ExpectCurrent(int expectedKind, ErrorNumber errorNumber, CTextScanner* scanner) {
   if (kind == expectedKind) {
@@ -83,18 +81,17 @@ bool CParse::ExpectCurrent(int expectedKind, ErrorNumber errorNumber, CTextScann
 }
 
 bool CParse::ExpectNext(int expectedKind, ErrorNumber errorNumber, CTextScanner* scanner) {
-  NextToken(scanner);
-  if (kind == expectedKind) return true;
-  SyntaxError(errorNumber, nullptr);
-  return false;
+  return token_routines::ExpectNext(scanner, token, kind, expectedKind, errorNumber);
 }
 
 void CParse::SkipEndOfLines(CTextScanner* scanner) {
-  while (kind == tkEndOfLine) NextToken(scanner);
+  token_routines::SkipEndOfLines(scanner, token, kind);
 }
 
+// Stops at the end of a line or of the file, whichever comes first.
 void CParse::SkipToEndOfLine(CTextScanner* scanner) {
-  while (kind != tkEndOfLine && kind != tkEndOfFile) NextToken(scanner);
+  token_routines::SkipUntil(scanner, token, kind,
+                            [](int k) { return k == tkEndOfLine || k == tkEndOfFile; });
 }
 
 // --- First pass --------------------------------------------------------------
@@ -195,6 +192,6 @@ void CParse::BindLabels(char (*run)[256], int count) {
 // nothing in front of it.
 bool CParse::IsWrittenInstructionLine() const {
   const CTextInBuffer* input = listScanner->input;
-  return listFromPreprocessor && input->wholeLine && input->chLine[0] == '0' && input->chLine[1] == 'x' &&
-         input->cursor - input->chLine == token->length;
+  return listFromPreprocessor && input->wholeLine && input->chLine[0] == '0' &&
+         input->chLine[1] == 'x' && input->cursor - input->chLine == token->length;
 }

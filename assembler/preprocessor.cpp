@@ -6,6 +6,7 @@
 #include "diagnostics.h"
 #include "run_files.h"
 #include "run_settings.h"
+#include "token_routines.h"
 #include "ucforge_number_text.h"
 
 CPreProcessor::CPreProcessor(const char* sourceFileName) {
@@ -145,10 +146,7 @@ void CPreProcessor::Process() {
   listWritten = true;
 }
 
-void CPreProcessor::NextToken() {
-  token = scanner->GetToken();
-  kind = token->kind;
-}
+void CPreProcessor::NextToken() { token_routines::NextToken(scanner, token, kind); }
 
 void CPreProcessor::NextRestrictedToken() {
   token = scanner->GetRestrictedToken();
@@ -156,10 +154,7 @@ void CPreProcessor::NextRestrictedToken() {
 }
 
 bool CPreProcessor::ExpectNext(int expectedKind, ErrorNumber errorNumber) {
-  NextToken();
-  if (kind == expectedKind) return true;
-  SyntaxError(errorNumber, nullptr);
-  return false;
+  return token_routines::ExpectNext(scanner, token, kind, expectedKind, errorNumber);
 }
 
 void CPreProcessor::AppendBlank(int position) {

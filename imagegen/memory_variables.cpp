@@ -9,6 +9,7 @@
 #include "image_buffers.h"
 #include "image_run_files.h"
 #include "line_reader.h"
+#include "name_hash.h"
 #include "romsmith_number_text.h"
 #include "scan_hex.h"
 
@@ -48,30 +49,6 @@ struct IndexPlace {
 };
 IndexPlace name_index[kIndexSize];
 
-// Eight bytes of the name at a time, each mixed in by a multiply (a byte at
-// a time, a hash costs more than the rest of a lookup); the last few are
-// shifted in one by one, since a copy of them into a chunk would make its
-// load wait for the copy.
-uint32_t name_hash(const char* name, size_t length) {
-  uint64_t h = length;
-  const auto mix = [&h](uint64_t chunk) {
-    h = (h ^ chunk) * 0x9E3779B97F4A7C15u;
-    h ^= h >> 29;
-  };
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    uint64_t chunk;
-    std::memcpy(&chunk, name + i, 8);
-    mix(chunk);
-  }
-  if (i < length) {
-    uint64_t rest = 0;
-    for (; i < length; ++i) rest = (rest << 8) | static_cast<unsigned char>(name[i]);
-    mix(rest);
-  }
-  return static_cast<uint32_t>(h ^ (h >> 32));
-}
-
 uint16_t hash_tag(uint32_t hash) { return static_cast<uint16_t>(hash >> 16); }
 
 // The place of the name with this hash in the index: its entry, or the free
@@ -107,7 +84,7 @@ void add_variable(const char* line, int length_read, const char* name_ends, cons
   name_offsets[variable_count] = static_cast<uint32_t>(name_pool_used);
   name_pool_used += length + 1;
   variable_values[variable_count] = value;
-  const uint32_t hash = name_hash(name, length);
+  const uint32_t hash = platform::hash_name(name);
   IndexPlace& place = index_place(name, hash);
   if (place.slot == 0)
     place = IndexPlace{static_cast<uint16_t>(variable_count + 1), hash_tag(hash)};
@@ -140,9 +117,7 @@ int32_t find_memory_variable(char* name) {
     offset = parse_unsigned(plus + 1, 10);
     *plus = '\0';
   }
-  const int32_t entry = index_place(name, name_hash(name, std::strlen(name))).slot;
+  const int32_t entry = index_place(name, platform::hash_name(name)).slot;
   if (entry == 0) return -1;
   return static_cast<int32_t>(static_cast<uint32_t>(variable_values[entry - 1]) + offset);
 }
-
-int memory_variable_count() { return variable_count; }

@@ -10,9 +10,6 @@ void load_memory_variables();
 // replaced by the end of the text). -1 when no entry has the name.
 int32_t find_memory_variable(char* name);
 
-// Number of entries in the table: one per line read from the two files.
-int memory_variable_count();
-
 // Loads the table, then writes the data blocks of file_name at the two
 // cursors (starting in the given sched mode) and moves them; raises the two
 // data block counts.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console.h"
+#include "print_text.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
