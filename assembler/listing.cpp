@@ -6,20 +6,20 @@
 
 #include "crc16.h"
 #include "diagnostics.h"
+#include "record_file.h"
 #include "run_files.h"
 #include "same_file.h"
-#include "record_file.h"
 #include "text_input.h"
 #include "text_output.h"
 #include "ucforge_number_text.h"
 
 namespace {
 
-constexpr long long kRecordLength = 34;       // 32 digits and CR LF on disk
+constexpr long long kRecordStride = 34;  // a record's place in the ucode file: 32 digits and CR LF
 constexpr uint32_t kLastRomAddress = 0x7FFE;  // the check word takes 0x7FFF
 constexpr uint32_t kLastQuietRamAddress = 0x7FF;
-constexpr size_t kMaxListLine = 299;  // a longer list line ends the reading
-constexpr int kRecordSize = 34;  // 33 characters and the NUL
+constexpr size_t kMaxListLine = 299;      // a longer list line ends the reading
+constexpr size_t kRecordReadLength = 33;  // the most characters read of one record
 
 const char* const kOutputNames[] = {"program.lis", "romcode.rom", "ramcode.rom"};
 
@@ -54,12 +54,12 @@ const char* LabelText(const char* line) {
 }
 
 // The word of record address: its leading binary digits. A record that
-// beyond the end of the file gives 0, and the failed file gives 0 from
+// lies beyond the end of the file gives 0, and the failed file gives 0 from
 // then on; a failed read ends the run.
 uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
   const char* record = nullptr;
   const size_t size =
-      ucode.Read(static_cast<uint64_t>(address) * kRecordLength, kRecordSize - 1, &record);
+      ucode.Read(static_cast<uint64_t>(address) * kRecordStride, kRecordReadLength, &record);
   if (ucode.read_failed()) FatalError(fatalSystemError);
   // A record as the code generator writes it: 32 digits, eight at a time.
   // Each byte is '0' or '1', so its low bit is the digit, and one multiply
@@ -190,8 +190,8 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
 
   // Zero words up to 0x7FFE (without any instruction, address 0 is free as
   // well), written and fed to the CRC all at once.
-  const uint32_t zeroWords =
-      (anyInstruction ? 0 : 1) + (lastAddress < kLastRomAddress ? kLastRomAddress - lastAddress : 0);
+  const uint32_t zeroWords = (anyInstruction ? 0 : 1) +
+                             (lastAddress < kLastRomAddress ? kLastRomAddress - lastAddress : 0);
   char zeroLine[10];
   platform::TextOutput::PutLineEnd(PutHex(zeroLine, 0, 8));
   romcode.WriteRepeated(zeroLine, sizeof zeroLine, zeroWords);
