@@ -25,7 +25,7 @@ struct Settings {
   int placement_flags = 0;
   bool no_c51_code_flag = false;
   bool encryption_flag = false;
-  int key_length = 16;
+  int key_length = kKeySize;
   unsigned char key_buffer[kKeySize] = {};
   bool iv_given = false;
   unsigned char iv_buffer[kIvSize] = {};
