@@ -7,7 +7,7 @@
 #include "cipher_run.h"
 #include "rom_block.h"
 
-// The image kind is also the last byte of the image header.
+// The image kind is also the last byte of the image header and its length.
 enum ImageKind : int { kEepromImage = 2, kFlashImage = 3 };
 
 // Placement flags; each is also the reader flag that sends its code block
