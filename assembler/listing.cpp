@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr long long kRecordLength = 34;       // 32 digits and CR LF on disk
+constexpr long long kRecordStride = 34;  // a record's place in the ucode file: 32 digits and CR LF
 constexpr uint32_t kLastRomAddress = 0x7FFE;  // the check word takes 0x7FFF
 constexpr uint32_t kLastQuietRamAddress = 0x7FF;
-constexpr size_t kMaxListLine = 299;  // a longer list line ends the reading
-constexpr int kRecordSize = 34;       // 33 characters and the NUL
+constexpr size_t kMaxListLine = 299;      // a longer list line ends the reading
+constexpr size_t kRecordReadLength = 33;  // the most characters read of one record
 
 const char* const kOutputNames[] = {"program.lis", "romcode.rom", "ramcode.rom"};
 
@@ -60,7 +60,7 @@ const char* LabelText(const char* line) {
 uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
   const char* record = nullptr;
   const size_t size =
-      ucode.Read(static_cast<uint64_t>(address) * kRecordLength, kRecordSize - 1, &record);
+      ucode.Read(static_cast<uint64_t>(address) * kRecordStride, kRecordReadLength, &record);
   if (ucode.read_failed()) FatalError(fatalSystemError);
   // A record as the code generator writes it: 32 digits, eight at a time.
   // Each byte is '0' or '1', so its low bit is the digit, and one multiply

@@ -13,6 +13,7 @@
 #include "fuzz_harness.h"
 #include "image_buffers.h"
 #include "memory_variables.h"
+#include "sched_blocks.h"
 
 namespace {
 

@@ -139,17 +139,18 @@ void aes_encrypt_block(const AesContext& context, unsigned char* output,
 }
 
 void ofb_crypt(AesContext& context, unsigned char* data, int32_t length) {
-  for (int64_t offset = 0; offset < length; offset += 16) {
+  for (int64_t offset = 0; offset < length; offset += kAesBlockSize) {
     aes_encrypt_block(context, context.feedback_register, context.feedback_register);
     // Eight bytes at a time: the exclusive-or of bytes is that of the words
     // whatever their byte order.
     uint64_t key[2];
     uint64_t block[2];
-    std::memcpy(key, context.feedback_register, 16);
-    std::memcpy(block, data + offset, 16);
+    static_assert(sizeof key == kAesBlockSize && sizeof block == kAesBlockSize);
+    std::memcpy(key, context.feedback_register, kAesBlockSize);
+    std::memcpy(block, data + offset, kAesBlockSize);
     block[0] ^= key[0];
     block[1] ^= key[1];
-    std::memcpy(data + offset, block, 16);
+    std::memcpy(data + offset, block, kAesBlockSize);
   }
 }
 

@@ -9,17 +9,17 @@ int put_block_header(unsigned char* destination, int32_t length) {
   destination[0] = 0xAA;
   destination[1] = 0x55;
   put_u16_le(destination + 2, static_cast<uint32_t>(length));
-  return 4;
+  return kBlockHeaderSize;
 }
 
 int put_data_block(unsigned char* destination, int32_t address, int32_t length,
                    const unsigned char* source) {
   put_block_header(destination, length);
-  put_u16_le(destination + 4, static_cast<uint32_t>(address));
+  put_u16_le(destination + kBlockHeaderSize, static_cast<uint32_t>(address));
   if (source != nullptr) {
-    for (int32_t i = 0; i < length; ++i) destination[6 + i] = source[i];
+    for (int32_t i = 0; i < length; ++i) destination[kDataBlockHeaderSize + i] = source[i];
   }
-  return length + 6;
+  return length + kDataBlockHeaderSize;
 }
 
 int put_end_marker(unsigned char* destination, const unsigned char* range_start,
@@ -31,7 +31,7 @@ int put_end_marker(unsigned char* destination, const unsigned char* range_start,
   destination[2] = 0xAA;
   destination[3] = 0x55;
   put_u16_le(destination + 4, sum);
-  return 6;
+  return kEndMarkerSize;
 }
 
 int append_crc16(unsigned char* buffer, int32_t length) {

@@ -5,17 +5,27 @@
 
 #include <cstdint>
 
+// AA 55 and the 16-bit length; alone, with length 0, the empty code block.
+constexpr int kBlockHeaderSize = 4;
+// The block header and the 16-bit address in front of a data block's bytes.
+constexpr int kDataBlockHeaderSize = kBlockHeaderSize + 2;
+// 55 AA AA 55 and the 16-bit sum.
+constexpr int kEndMarkerSize = 6;
+// The CRC-16 behind the range it covers.
+constexpr int kCrcSize = 2;
+
 // AA 55 and the length LE: the start of every code block and data block.
-// Returns 4.
+// Returns kBlockHeaderSize.
 int put_block_header(unsigned char* destination, int32_t length);
 
 // The block header, address LE, then length bytes from source (or, without
-// a source, the data bytes are left for the caller). Returns length + 6.
+// a source, the data bytes are left for the caller). Returns
+// kDataBlockHeaderSize + length.
 int put_data_block(unsigned char* destination, int32_t address, int32_t length,
                    const unsigned char* source);
 
 // 55 AA AA 55 and the 16-bit sum (LE) of the range; a range of 0 bytes or
-// fewer sums nothing. Returns 6.
+// fewer sums nothing. Returns kEndMarkerSize.
 int put_end_marker(unsigned char* destination, const unsigned char* range_start,
                    int32_t range_length);
 

@@ -4,20 +4,47 @@
 #include <cstring>
 
 #include "blocks.h"
+#include "cipher_run.h"
 #include "hex_line_file.h"
 #include "image_run_files.h"
 #include "memory_variables.h"
 #include "rom_block.h"
+#include "sched_blocks.h"
 #include "zcode.h"
 
 namespace {
 
 constexpr int32_t kCrcEscapeAddress = 0x1235;
 constexpr int kCrcEscapeValue = 0x55AA;
-constexpr int64_t kLargestXipOffset = 0xFFFFFF;  // the image's XIP offset block has 3 bytes
+// The CRC escape block is a data block without data.
+constexpr int kCrcEscapeBlockSize = kDataBlockHeaderSize;
 
-// 00 02 or 00 00 03; the image CRC-16 covers everything behind it.
-int image_header_length(ImageKind kind) { return kind == kFlashImage ? 3 : 2; }
+// The OTP config byte and 02; the OTP image's CRC-16 covers what follows.
+constexpr int kOtpHeaderSize = 2;
+// Without placement flags the OTP length counts this many bytes behind the
+// content, which no step writes.
+constexpr int kOtpUnwrittenTail = 4;
+
+// The XIP offset block is a data block whose data is the XIP offset, LE:
+// two bytes in the OTP image, three in the image.
+constexpr int kOtpXipOffsetBytes = 2;
+constexpr int kImageXipOffsetBytes = 3;
+constexpr int kImageXipBlockSize = kDataBlockHeaderSize + kImageXipOffsetBytes;
+constexpr int64_t kLargestXipOffset = 0xFFFFFF;  // what kImageXipOffsetBytes hold
+
+// Ends the blocks in front of zcode banks and the out.rom block.
+constexpr unsigned char kBlocksEndByte = 0xFF;
+constexpr unsigned char kFillByte = 0xFF;
+
+// The XIP offset block with offset_bytes of data, the end marker and the
+// byte behind it.
+constexpr int xip_end_size(int offset_bytes) {
+  return kDataBlockHeaderSize + offset_bytes + kEndMarkerSize + 1;
+}
+
+// 00 02 or 00 00 03: the image kind is the header's last byte and its
+// length; the image CRC-16 covers everything behind it.
+int image_header_length(ImageKind kind) { return static_cast<int>(kind); }
 
 int64_t image_offset(const unsigned char* position) { return position - image_buffer; }
 int64_t otp_offset(const unsigned char* position) { return position - otp_buffer; }
@@ -43,29 +70,31 @@ int32_t xip_flash_offset_address() {
 // block, in a flash image with placement flags.
 void put_otp_flash_end(const Settings& settings, ImageRun& run) {
   const int64_t m = otp_offset(run.otp_cursor);
-  require_otp_room(m + 15);
-  const int64_t x = m + 19;  // behind these 15 bytes and the out.rom header
-  unsigned char offset_bytes[2];
+  constexpr int kEndSize = xip_end_size(kOtpXipOffsetBytes);
+  require_otp_room(m + kEndSize);
+  const int64_t x = m + kEndSize + kBlockHeaderSize;  // behind these bytes and the out.rom header
+  unsigned char offset_bytes[kOtpXipOffsetBytes];
   put_u16_le(offset_bytes, static_cast<uint32_t>(x));
-  run.otp_cursor += put_data_block(run.otp_cursor, xip_flash_offset_address(), 2, offset_bytes);
+  run.otp_cursor +=
+      put_data_block(run.otp_cursor, xip_flash_offset_address(), kOtpXipOffsetBytes, offset_bytes);
   std::printf("xip offset %llx, ", static_cast<unsigned long long>(x));
   run.otp_cursor += put_end_marker(run.otp_cursor, run.otp_data_block_start,
                                    static_cast<int32_t>(run.otp_cursor - run.otp_data_block_start));
-  *run.otp_cursor++ = 0xFF;
+  *run.otp_cursor++ = kBlocksEndByte;
   read_rom_block("out.rom", settings.out_rom_reader_flags, nullptr, run.otp_cursor, nullptr);
 }
 
 // CRC-16 of the OTP image from offset 2; a CRC that reads 55 AA gives way to
 // the CRC escape block and a CRC over it. Returns the OTP length.
 int64_t put_otp_crc(int64_t n) {
-  require_otp_room(n + 2);
-  if (append_crc16(otp_buffer + 2, static_cast<int32_t>(n - 2)) == kCrcEscapeValue) {
-    require_otp_room(n + 8);
-    put_data_block(otp_buffer + n, kCrcEscapeAddress, 0, nullptr);
-    append_crc16(otp_buffer + 2, static_cast<int32_t>(n + 4));
-    n += 6;
+  unsigned char* const covered = otp_buffer + kOtpHeaderSize;
+  require_otp_room(n + kCrcSize);
+  if (append_crc16(covered, static_cast<int32_t>(n - kOtpHeaderSize)) == kCrcEscapeValue) {
+    require_otp_room(n + kCrcEscapeBlockSize + kCrcSize);
+    n += put_data_block(otp_buffer + n, kCrcEscapeAddress, 0, nullptr);
+    append_crc16(covered, static_cast<int32_t>(n - kOtpHeaderSize));
   }
-  return n + 2;
+  return n + kCrcSize;
 }
 
 void write_output(const char* path, const unsigned char* bytes, int64_t count,
@@ -107,8 +136,9 @@ void put_code_blocks(const Settings& settings, ImageRun& run) {
 void put_sched_data_blocks(const Settings& settings, ImageRun& run) {
   run.otp_data_block_start = run.otp_cursor;
   run.image_data_block_start = run.image_cursor;
-  read_sched_blocks("sched.rom", settings.placement_flags & kPatchCodeToOtp, run.otp_cursor,
-                    run.image_cursor);
+  const int sched_mode =
+      (settings.placement_flags & kPatchCodeToOtp) != 0 ? kSchedOtpFirst : kSchedToImage;
+  read_sched_blocks("sched.rom", sched_mode, run.otp_cursor, run.image_cursor);
 }
 
 void check_image_overflow(const ImageRun& run) {
@@ -121,7 +151,7 @@ void check_image_overflow(const ImageRun& run) {
 void finish_otp_image(const Settings& settings, ImageRun& run) {
   int64_t n;
   if (settings.placement_flags == 0) {
-    n = otp_offset(run.otp_cursor) + 4;  // four bytes that no step writes
+    n = otp_offset(run.otp_cursor) + kOtpUnwrittenTail;
     require_otp_room(n);
   } else {
     if (settings.image_kind == kFlashImage) put_otp_flash_end(settings, run);
@@ -131,8 +161,9 @@ void finish_otp_image(const Settings& settings, ImageRun& run) {
 }
 
 void print_otp_summary(const Settings& settings, const ImageRun& run) {
+  // The content reaches into the bytes kept for the key.
   const bool overflow =
-      static_cast<int64_t>(run.otp_length) >= static_cast<int64_t>(settings.otp_size) - 15;
+      static_cast<int64_t>(run.otp_length) > static_cast<int64_t>(settings.otp_size) - kKeySize;
   std::printf("otp size %d, %d data blocks %s\n", run.otp_length, otp_data_block_count,
               overflow ? ", overflow" : "");
 }
@@ -140,10 +171,11 @@ void print_otp_summary(const Settings& settings, const ImageRun& run) {
 void store_otp_key(const Settings& settings, const ImageRun& run) {
   if (!settings.encryption_flag) return;
   check_otp_size_holds_key(settings.otp_size);
-  // The key must not go over what the run wrote: with zero placement flags
-  // the OTP length counts four bytes behind the content that no step writes.
-  const int64_t written = settings.placement_flags != 0 ? run.otp_length : run.otp_length - 4;
-  if (written > static_cast<int64_t>(settings.otp_size) - 16)
+  // The key must not go over what the run wrote, which with zero placement
+  // flags ends in front of the unwritten tail.
+  const int64_t written =
+      settings.placement_flags != 0 ? run.otp_length : run.otp_length - kOtpUnwrittenTail;
+  if (written > static_cast<int64_t>(settings.otp_size) - kKeySize)
     refuse_run("otp size %d cannot hold %d bytes of content and the key", settings.otp_size,
                run.otp_length);
   store_key_in_otp(otp_buffer, settings.otp_size, settings.key_buffer,
@@ -160,35 +192,37 @@ void finish_image(const Settings& settings, ImageRun& run) {
   unsigned char*& cursor = run.image_cursor;
   const int32_t data_length = static_cast<int32_t>(cursor - run.image_data_block_start);
   if (settings.bank_mode != 0 || settings.image_kind == kFlashImage) {
-    require_image_room(cursor, 9 + 6 + 1);
+    require_image_room(cursor, xip_end_size(kImageXipOffsetBytes));
     unsigned char* xip_block = cursor;
-    cursor += put_data_block(cursor, xip_flash_offset_address(), 3, nullptr);
-    cursor += put_end_marker(cursor, run.image_data_block_start, data_length + 9);
-    *cursor++ = 0xFF;
+    cursor += put_data_block(cursor, xip_flash_offset_address(), kImageXipOffsetBytes, nullptr);
+    cursor += put_end_marker(cursor, run.image_data_block_start, data_length + kImageXipBlockSize);
+    *cursor++ = kBlocksEndByte;
     if (settings.bank_mode != 0)
       cursor = build_zcode_banks(cursor, settings.bank_mode, settings.checksum_flag);
-    const int64_t x = image_offset(cursor) + 4;
+    const int64_t x = image_offset(cursor) + kBlockHeaderSize;  // behind the out.rom header
     if (x > kLargestXipOffset)
       refuse_run("xip offset %llx does not fit 24 bits", static_cast<unsigned long long>(x));
     std::printf("xip offset %llx, ", static_cast<unsigned long long>(x));
-    put_u16_le(xip_block + 6, static_cast<uint32_t>(x));
-    xip_block[8] = static_cast<unsigned char>((x >> 16) & 0xFF);
+    unsigned char* const offset_bytes = xip_block + kDataBlockHeaderSize;
+    put_u16_le(offset_bytes, static_cast<uint32_t>(x));
+    offset_bytes[2] = static_cast<unsigned char>((x >> 16) & 0xFF);
     read_rom_block("out.rom", settings.out_rom_reader_flags, nullptr, cursor, nullptr);
   } else {
-    require_image_room(cursor, 6);
+    require_image_room(cursor, kEndMarkerSize);
     cursor += put_end_marker(cursor, run.image_data_block_start, data_length);
   }
 
   int64_t length = image_offset(cursor);
   if (settings.eeprom_size > 0) {
-    if (static_cast<int64_t>(settings.eeprom_size) < length + 2)
-      refuse_run("image size %lld does not fit eeprom size %d", static_cast<long long>(length + 2),
-                 settings.eeprom_size);
-    length = settings.eeprom_size - 2;
-    std::memset(cursor, 0xFF, static_cast<size_t>(image_buffer + length - cursor));
+    // The CRC-16 takes the last bytes of the eeprom size.
+    if (static_cast<int64_t>(settings.eeprom_size) < length + kCrcSize)
+      refuse_run("image size %lld does not fit eeprom size %d",
+                 static_cast<long long>(length + kCrcSize), settings.eeprom_size);
+    length = settings.eeprom_size - kCrcSize;
+    std::memset(cursor, kFillByte, static_cast<size_t>(image_buffer + length - cursor));
     cursor = image_buffer + length;
   }
-  require_image_room(cursor, 2);
+  require_image_room(cursor, kCrcSize);
   const int header_length = image_header_length(settings.image_kind);
   append_crc16(image_buffer + header_length, static_cast<int32_t>(length - header_length));
   run.image_length = static_cast<int32_t>(length);
@@ -196,12 +230,13 @@ void finish_image(const Settings& settings, ImageRun& run) {
 
 void print_image_summary(const Settings& settings, const ImageRun& run) {
   std::printf("%s size %d, %d data blocks %s\n",
-              settings.image_kind == kFlashImage ? "flash" : "eeprom", run.image_length + 2,
+              settings.image_kind == kFlashImage ? "flash" : "eeprom", run.image_length + kCrcSize,
               eeprom_data_block_count, settings.encryption_flag ? " encrypted" : "");
 }
 
 void write_image_file(const Settings& settings, const ImageRun& run) {
-  write_output(settings.image_file_name, image_buffer, static_cast<int64_t>(run.image_length) + 2);
+  write_output(settings.image_file_name, image_buffer,
+               static_cast<int64_t>(run.image_length) + kCrcSize);
 }
 
 bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count,

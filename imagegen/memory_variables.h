@@ -1,4 +1,4 @@
-// Memory variables (named device addresses) and the data blocks of sched.rom.
+// Memory variables: named device addresses.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,3 @@ void load_memory_variables();
 // replaced by the end of the text). -1 when no entry has the name.
 int32_t find_memory_variable(char* name);
 
-// Loads the table, then writes the data blocks of file_name at the two
-// cursors (starting in the given sched mode) and moves them; raises the two
-// data block counts.
-void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& otp_cursor,
-                       unsigned char*& image_cursor);

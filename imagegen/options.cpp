@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "aes.h"
 #include "blocks.h"
 #include "builtin_key.h"
 #include "image_run_files.h"
@@ -20,14 +19,14 @@ constexpr int kExitBadOption = 2;
 // One piece of a test block file into bytes. A piece of two characters and
 // its line end is a number; any other piece is read as pairs of digits up to
 // its line end.
-void read_test_piece(const char* piece, unsigned char bytes[16], int& count) {
+void read_test_piece(const char* piece, unsigned char bytes[kAesBlockSize], int& count) {
   if (piece[0] != '\0' && piece[1] != '\0' && (piece[2] == '\r' || piece[2] == '\n')) {
-    if (count < 16) bytes[count] = static_cast<unsigned char>(parse_unsigned(piece, 16));
+    if (count < kAesBlockSize) bytes[count] = static_cast<unsigned char>(parse_unsigned(piece, 16));
     ++count;
     return;
   }
   for (int i = 0; piece[i] != '\0' && piece[i] != '\r' && piece[i] != '\n'; i += 2) {
-    if (count < 16) bytes[count] = static_cast<unsigned char>(hex_byte(piece + i));
+    if (count < kAesBlockSize) bytes[count] = static_cast<unsigned char>(hex_byte(piece + i));
     ++count;
     if (piece[i + 1] == '\0') return;  // a single digit paired with the end
   }
@@ -73,7 +72,7 @@ void read_otp_config_digit(const char* argument, Settings& settings) {
 void read_key_length(const char* argument, Settings& settings) {
   if (std::strlen(argument) <= 2) return;
   const uint32_t n = parse_unsigned(argument + 2, 10);
-  if (n >= 1 && n <= 16) settings.key_length = static_cast<int>(n);
+  if (n >= 1 && n <= kKeySize) settings.key_length = static_cast<int>(n);
 }
 
 }  // namespace
@@ -89,7 +88,7 @@ void print_usage() {
       "insert one line 'eepdata' before mem_xxx: to put data into eeprom\n");
 }
 
-Hex16File read_hex16_file(const char* path, unsigned char buffer[16]) {
+Hex16File read_hex16_file(const char* path, unsigned char buffer[kHex16FileBytes]) {
   Hex16File result;
   platform::WindowReader in(path);
   if (!open_input(in, path)) {
@@ -99,7 +98,7 @@ Hex16File read_hex16_file(const char* path, unsigned char buffer[16]) {
   // Lines of eight digits and one character more: a line longer than that
   // is too long, whatever follows.
   constexpr size_t kMaxLine = 9;
-  while (result.bytes < 16) {
+  while (result.bytes < kHex16FileBytes) {
     const platform::LineReader::Line line = in.NextLine(kMaxLine);
     if (line.end == platform::LineReader::kEndOfFile && line.length == 0) break;
     ++result.line;
@@ -111,20 +110,20 @@ Hex16File read_hex16_file(const char* path, unsigned char buffer[16]) {
     // The line is checked whole; its bytes from the 17th on are dropped.
     // The reader ends the digits with a NUL, so a last lone digit reads as
     // its byte's high half.
-    for (int i = 0; i < length && result.bytes < 16; i += 2)
+    for (int i = 0; i < length && result.bytes < kHex16FileBytes; i += 2)
       buffer[result.bytes++] = static_cast<unsigned char>(hex_byte(line.text + i));
   }
   if (in.read_failed()) result.status = Hex16File::kCannotRead;
   return result;
 }
 
-void read_test_block(const char* path, unsigned char block[16]) {
+void read_test_block(const char* path, unsigned char block[kAesBlockSize]) {
   platform::WindowReader in(path);
   if (!open_input(in, path)) return;
   constexpr size_t kPieceLength = 1023;
   int count = 0;
   int length = 0;
-  while (count < 16) {
+  while (count < kAesBlockSize) {
     const char* piece = in.NextPiece(kPieceLength, &length);
     if (piece == nullptr) break;
     read_test_piece(piece, block, count);
@@ -181,8 +180,8 @@ int read_options(int argc, char* argv[], Settings& settings) {
       case 'i': {
         const Hex16File iv = read_hex16_file(value, settings.iv_buffer);
         if (refuse_unreadable("IV", value, iv)) return kExitRefused;
-        if (iv.bytes < 16) {
-          std::printf("IV file %s gives %d bytes, 16 needed\n", value, iv.bytes);
+        if (iv.bytes < kIvSize) {
+          std::printf("IV file %s gives %d bytes, %d needed\n", value, iv.bytes, kIvSize);
           return kExitRefused;
         }
         settings.iv_given = true;
@@ -214,7 +213,7 @@ int read_options(int argc, char* argv[], Settings& settings) {
             (parse_unsigned(value, 10) << kRecordBaseShift));
         break;
       case 't': {
-        unsigned char test_block[16] = {};
+        unsigned char test_block[kAesBlockSize] = {};
         read_test_block(value, test_block);
         run_self_test(settings.key_buffer, test_block);
         return kExitSelfTest;

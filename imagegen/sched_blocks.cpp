@@ -1,6 +1,8 @@
 // sched.rom: labels name the device address of a data block, the lines
 // under them give its bytes; each finished block goes to the OTP image or
 // the image as the sched mode says.
+#include "sched_blocks.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +18,6 @@ namespace {
 
 constexpr int kMaxPendingBytes = 30000;
 constexpr int kSchedPieceLength = 9999;  // a longer line reads as several
-constexpr int kDataBlockHeaderSize = 6;
 
 unsigned char pending_data[kMaxPendingBytes];
 
@@ -75,16 +76,16 @@ void finish_block(SchedState& s) {
   }
   bool to_otp = false;
   switch (s.sched_mode) {
-    case 1:  // OTP image until the image holds a data block
+    case kSchedOtpFirst:
       to_otp = eeprom_data_block_count == 0;
-      if (!to_otp) s.sched_mode = 2;
+      if (!to_otp) s.sched_mode = kSchedToOtp;
       break;
-    case 2:
+    case kSchedToOtp:
       to_otp = true;
       break;
-    case 3:  // "eepdata": this block still to the OTP image, the next ones to the image
+    case kSchedOtpThisBlock:
       to_otp = true;
-      s.sched_mode = 0;
+      s.sched_mode = kSchedToImage;
       break;
     default:
       break;
@@ -159,9 +160,9 @@ void read_content(SchedState& s, char* text) {
     put_u16_le(bytes, static_cast<uint32_t>(value));
     for (const unsigned char byte : bytes) append_pending(s, byte);
   } else if (text[0] == 'o' && std::strncmp(text, "otpdata", 7) == 0) {
-    s.sched_mode = 1;
+    s.sched_mode = kSchedOtpFirst;
   } else if (text[0] == 'e' && std::strncmp(text, "eepdata", 7) == 0) {
-    s.sched_mode = 3;
+    s.sched_mode = kSchedOtpThisBlock;
   } else {
     for (const char* p = text; *p != '\0'; p += 2) {
       append_pending(s, hex_byte(p));
@@ -217,7 +218,7 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
   while (char* line = file.NextPiece(kSchedPieceLength, &length)) read_sched_line(s, line);
   check_read(file, file_name);
   // The last block skips the reload ptr and uuid list step and keeps the mode.
-  if (s.pending_length != 0) write_block(s, s.sched_mode != 0);
+  if (s.pending_length != 0) write_block(s, s.sched_mode != kSchedToImage);
   otp_cursor = s.otp_cursor;
   image_cursor = s.image_cursor;
 }

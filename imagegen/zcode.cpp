@@ -18,6 +18,19 @@ namespace {
 constexpr int kTableWords = 10000;
 constexpr uint32_t kConstantHeader = 0x20200040;
 constexpr int kPieceLength = 99;  // a longer line reads as several
+constexpr int kWordBytes = 4;
+// Words per bank in bank mode 1 and 2; each bank's first word is its header.
+constexpr int kSmallBankWords = 64;
+constexpr int kLargeBankWords = 128;
+// A banked listing address: bank index + 1 in bits 16 and up, the word's
+// offset in its bank below them. Addresses up to kFirstBankedAddress are
+// no banked words.
+constexpr int kBankShift = 16;
+constexpr uint32_t kBankOffsetMask = 0xFFFF;
+constexpr int32_t kFirstBankedAddress = 0x10000;
+// A listing line of this many characters or fewer holds no instruction.
+constexpr int kShortestSkippedLine = 10;
+constexpr int kMaxWordDigits = 8;
 
 uint32_t zcode_word_table[kTableWords];
 
@@ -57,20 +70,20 @@ int read_program_listing(platform::LineReader& listing, int bank_size) {
     line_begins = length > 0 && line[length - 1] == '\n';
 
     // Ten characters or fewer before the first NUL, or a ':' anywhere before it.
-    if (length <= 10 || holds_nul(line, 11)) continue;
+    if (length <= kShortestSkippedLine || holds_nul(line, kShortestSkippedLine + 1)) continue;
     if (std::strchr(line, ':') != nullptr) continue;
     // The scan "%x %08x": an address, then a word of at most eight digits.
     const char* p = line;
     uint32_t address = 0;
     uint32_t word = 0;
-    if (!scan_hex(p, 0, address) || !scan_hex(p, 8, word)) continue;
-    if (address_digit_count(line) > 8)
+    if (!scan_hex(p, 0, address) || !scan_hex(p, kMaxWordDigits, word)) continue;
+    if (address_digit_count(line) > kMaxWordDigits)
       refuse_run("program.lis: line %d has an address of more than 8 hexadecimal digits",
                  line_number);
-    if (static_cast<int32_t>(address) <= 0x10000) continue;
+    if (static_cast<int32_t>(address) <= kFirstBankedAddress) continue;
 
-    const int bank = static_cast<int>(address >> 16) - 1;
-    const int offset = static_cast<int>(address & 0xFFFF);
+    const int bank = static_cast<int>(address >> kBankShift) - 1;
+    const int offset = static_cast<int>(address & kBankOffsetMask);
     if (offset == 0) refuse_run("zcode word at %x lies under the header of bank %d", address, bank);
     if (offset >= bank_size)
       refuse_run("zcode word at %x lies beyond the %d words of bank %d", address, bank_size, bank);
@@ -87,7 +100,7 @@ int read_program_listing(platform::LineReader& listing, int bank_size) {
 // Writes banks max down to 0 at cursor and their lines to zcode.rom.
 unsigned char* write_banks(unsigned char* cursor, platform::HexLineFile& rom, int max,
                            int bank_size, int checksum_flag) {
-  if (!fits_in_buffer(cursor, int64_t{max + 1} * bank_size * 4))
+  if (!fits_in_buffer(cursor, int64_t{max + 1} * bank_size * kWordBytes))
     refuse_run("zcode banks do not fit the image buffer");
   unsigned char* const first = cursor;
   for (int bank = max; bank >= 0; --bank) {
@@ -120,7 +133,7 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
     zcode_word_table[count++] = parse_hex(line);
   }
   check_read(rom, "zcode.rom");
-  if (!fits_in_buffer(cursor, int64_t{count} * 4))
+  if (!fits_in_buffer(cursor, int64_t{count} * kWordBytes))
     refuse_run("zcode banks do not fit the image buffer");
   for (int i = 0; i < count; ++i) cursor = put_u32_be(cursor, zcode_word_table[i]);
   return cursor;
@@ -129,7 +142,7 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
 }  // namespace
 
 unsigned char* build_zcode_banks(unsigned char* cursor, int bank_mode, int checksum_flag) {
-  const int bank_size = bank_mode == 1 ? 64 : 128;
+  const int bank_size = bank_mode == 1 ? kSmallBankWords : kLargeBankWords;
   platform::WindowReader listing("program.lis");
   if (!open_input(listing, "program.lis")) return copy_earlier_banks(cursor);
 

@@ -1,3 +1,5 @@
+#include "cipher_run.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "aes.h"
 #include "exit_status.h"
 #include "image_buffers.h"
 #include "test_files.h"

@@ -13,6 +13,7 @@
 #include "image_buffers.h"
 #include "memory_variables.h"
 #include "rom_block.h"
+#include "sched_blocks.h"
 #include "work_dir_fixture.h"
 #include "zcode.h"
 

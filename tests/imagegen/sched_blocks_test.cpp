@@ -1,3 +1,5 @@
+#include "sched_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
