@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "output_guard.h"
+
 platform::RunFiles runFiles;
 
 namespace {
@@ -18,9 +20,9 @@ void ReportSameFile(const char* output, const char* input) {
 }
 
 // The first file of the working directory, in name order, whose name ends
-// in ".meta" and that is the given file; empty when there is none. Any of
+// in ".meta" and that is the given file; nullptr when there is none. Any of
 // them can be a format file of the run.
-std::string MetaFileThatIs(const platform::FileIdentity& identity) {
+const char* MetaFileThatIs(const platform::FileIdentity& identity) {
   constexpr std::string_view kSuffix = ".meta";
   std::vector<std::string> names;
   std::error_code error;
@@ -32,49 +34,36 @@ std::string MetaFileThatIs(const platform::FileIdentity& identity) {
       names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
-  for (const std::string& name : names)
-    if (platform::IdentityOfName(name.c_str()).SameFileAs(identity)) return name;
-  return std::string();
-}
-
-// The output just opened under name, unemptied: false, after the line that
-// names the input it is, when it must not be written over.
-bool AcceptOutput(int descriptor, const char* name, OutputUse use) {
-  const platform::FileIdentity identity = platform::IdentityOf(descriptor);
-  const char* input = runFiles.AddOutput(name, identity, use != OutputUse::kFinal);
-  if (input != nullptr) {
-    ReportSameFile(name, input);
-    return false;
-  }
-  if (use == OutputUse::kLog) {
-    const std::string formatFile = MetaFileThatIs(identity);
-    if (!formatFile.empty()) {
-      ReportSameFile(name, formatFile.c_str());
-      return false;
+  static std::string found;  // named by the refusal after this returns
+  for (std::string& name : names) {
+    if (platform::IdentityOfName(name.c_str()).SameFileAs(identity)) {
+      found = std::move(name);
+      return found.c_str();
     }
   }
-  return true;
+  return nullptr;
+}
+
+// The descriptor of the output, open and emptied; -1 when it cannot be
+// created, or after the line that names the file of the run that it is.
+int OpenOutput(const char* name, OutputUse use) {
+  platform::OutputRules rules;
+  rules.guarded = use != OutputUse::kFinal;
+  if (use == OutputUse::kLog) rules.check_after = MetaFileThatIs;
+  const platform::GuardedOutput output = platform::OpenGuardedOutput(runFiles, name, rules);
+  if (output.same_as != nullptr) ReportSameFile(name, output.same_as);
+  return output.descriptor;
 }
 
 }  // namespace
 
 bool CreateOutputFile(platform::TextFile& file, const char* name, OutputUse use) {
-  file.open_unemptied(name);
-  if (!file.is_open()) return false;
-  if (!AcceptOutput(file.descriptor(), name, use)) {
-    file.close();
-    return false;
-  }
-  return file.empty();
+  file.adopt(OpenOutput(name, use));
+  return file.is_open();
 }
 
 bool CreateOutputFile(platform::TextOutput& file, const char* name, OutputUse use) {
-  if (!file.CreateUnemptied(name)) return false;
-  if (!AcceptOutput(file.descriptor(), name, use)) {
-    file.Close();
-    return false;
-  }
-  return file.Empty();
+  return file.Adopt(OpenOutput(name, use));
 }
 
 bool CheckInputFile(const platform::FileIdentity& identity, const char* name) {

@@ -1,11 +1,16 @@
 #include "same_file.h"
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
+#include "file_identity.h"
+
+// By device and inode. A name that leads nowhere names no other file, and
+// two names of one device or pipe (such as /dev/null) count as two: it holds
+// nothing that an output could destroy.
 bool SameFile(const char* first, const char* second) {
   if (std::strcmp(first, second) == 0) return true;
-  std::error_code ignored;  // a name that does not exist names no other file
-  return std::filesystem::equivalent(first, second, ignored);
+  const platform::FileIdentity a = platform::IdentityOfName(first);
+  const platform::FileIdentity b = platform::IdentityOfName(second);
+  return (a.regular || a.directory) && (b.regular || b.directory) && a.device == b.device &&
+         a.inode == b.inode;
 }

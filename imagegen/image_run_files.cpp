@@ -4,6 +4,7 @@
 
 #include "file_identity.h"
 #include "image_buffers.h"
+#include "output_guard.h"
 
 namespace {
 
@@ -22,24 +23,15 @@ void note_input_at(int descriptor, const char* path) {
   if (output != nullptr) refuse_same_file(output, path);
 }
 
-// Either kind of output file: opened without emptying it, checked, emptied.
-template <typename OutputFile>
-bool open_checked_output(OutputFile& file, const char* path, bool owner_only) {
-  // Taken before the output is opened: a later input that is missing until
-  // a link at the output's name creates it holds nothing to lose, and is
-  // refused when it is opened.
-  platform::FileIdentity later[kMaxLaterInputs];
-  for (int i = 0; i < later_count; ++i) later[i] = platform::IdentityOfName(later_inputs[i]);
-  file.open_unemptied(path, owner_only);
-  if (!file.is_open()) return false;
-  const platform::FileIdentity identity = platform::IdentityOf(file.descriptor());
+// The later inputs by what their names lead to before an output is opened:
+// a later input that is missing until a link at the output's name creates
+// it holds nothing to lose, and is refused when it is opened.
+platform::FileIdentity later_identities[kMaxLaterInputs];
+
+const char* later_input_that_is(const platform::FileIdentity& output) {
   for (int i = 0; i < later_count; ++i)
-    if (later[i].SameFileAs(identity)) refuse_same_file(path, later_inputs[i]);
-  if (const char* input = run_files.AddOutput(path, identity, false)) refuse_same_file(path, input);
-  // A device such as /dev/null keeps its mode: it holds nothing of the file.
-  if (owner_only && identity.regular && fchmod(file.descriptor(), S_IRUSR | S_IWUSR) != 0)
-    return false;
-  return file.empty();
+    if (later_identities[i].SameFileAs(output)) return later_inputs[i];
+  return nullptr;
 }
 
 }  // namespace
@@ -65,12 +57,15 @@ void check_read(const platform::LineReader& file, const char* path) {
   if (file.read_failed()) refuse_run("cannot read file %s", path);
 }
 
-bool open_output(platform::TextFile& file, const char* path, bool owner_only) {
-  return open_checked_output(file, path, owner_only);
-}
-
 bool open_output(platform::HexLineFile& file, const char* path, bool owner_only) {
-  return open_checked_output(file, path, owner_only);
+  for (int i = 0; i < later_count; ++i)
+    later_identities[i] = platform::IdentityOfName(later_inputs[i]);
+  platform::OutputRules rules;
+  rules.owner_only = owner_only;
+  rules.check_before = later_input_that_is;
+  const platform::GuardedOutput output = platform::OpenGuardedOutput(run_files, path, rules);
+  if (output.same_as != nullptr) refuse_same_file(path, output.same_as);
+  return file.adopt(output.descriptor);
 }
 
 void forget_run_files() {

@@ -27,7 +27,6 @@ void check_read(const platform::LineReader& file, const char* path);
 // input. With owner_only, a regular file is readable and writable by its
 // owner alone before it is emptied (a new one from the start). False when it
 // cannot be opened, restricted or emptied.
-bool open_output(platform::TextFile& file, const char* path, bool owner_only = false);
 bool open_output(platform::HexLineFile& file, const char* path, bool owner_only = false);
 
 // Forgets the files noted so far, the outputs to remove on a refusal among

@@ -11,6 +11,7 @@ namespace {
 FileIdentity FromStat(const struct stat& status) {
   FileIdentity identity;
   identity.regular = S_ISREG(status.st_mode);
+  identity.directory = S_ISDIR(status.st_mode);
   identity.device = status.st_dev;
   identity.inode = status.st_ino;
   return identity;

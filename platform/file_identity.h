@@ -15,6 +15,7 @@ namespace platform {
 // links to /dev/null, say) is nothing an output could be written over.
 struct FileIdentity {
   bool regular = false;
+  bool directory = false;  // a folder: no output, but a name two paths can share
   dev_t device = 0;
   ino_t inode = 0;
 

@@ -13,18 +13,10 @@ namespace platform {
 
 class HexLineFile {
  public:
-  // Opens the file for writing, created when missing but not emptied, so
-  // that the caller can tell which file it is before anything of it is
-  // lost. With owner_only a file that it creates is readable and writable
-  // by its owner alone. False when it cannot be opened.
-  bool open_unemptied(const char* path, bool owner_only = false) {
-    return out_.CreateUnemptied(path, owner_only);
-  }
+  // Takes over descriptor, a file open for writing (an output opened by
+  // OpenGuardedOutput). False, with no file open, when descriptor is -1.
+  bool adopt(int descriptor) { return out_.Adopt(descriptor); }
   bool is_open() const { return out_.is_open(); }
-  int descriptor() const { return out_.descriptor(); }
-  // Empties a regular file (a device such as /dev/null needs no emptying).
-  // False when that fails.
-  bool empty() { return out_.Empty(); }
   // One line of two lowercase hexadecimal digits per byte.
   void put_byte_lines(const unsigned char* bytes, size_t count);
   // One line of eight lowercase hexadecimal digits per four bytes, the

@@ -1,7 +1,5 @@
 #include "text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,10 +11,12 @@ TextFileBuf::TextFileBuf() { setp(put_area_, put_area_ + kBufferSize); }
 
 TextFileBuf::~TextFileBuf() { close(); }
 
-TextFileBuf* TextFileBuf::open_unemptied(const char* path, bool owner_only) {
-  if (file_ != nullptr) return nullptr;
-  const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0666);
+TextFileBuf* TextFileBuf::adopt(int descriptor) {
   if (descriptor < 0) return nullptr;
+  if (file_ != nullptr) {
+    ::close(descriptor);
+    return nullptr;
+  }
   // fdopen never empties the file, whatever its mode says.
   file_ = fdopen(descriptor, "wb");
   if (file_ == nullptr) {
@@ -26,17 +26,6 @@ TextFileBuf* TextFileBuf::open_unemptied(const char* path, bool owner_only) {
   write_failed_ = false;
   setp(put_area_, put_area_ + kBufferSize);
   return this;
-}
-
-// Only a regular file has contents to lose; a device such as /dev/null or
-// /dev/full cannot be emptied and needs no emptying.
-bool TextFileBuf::empty() {
-  if (file_ == nullptr || !flush_output() || std::fflush(file_) != 0) return false;
-  struct stat status;
-  const int descriptor = fileno(file_);
-  if (fstat(descriptor, &status) != 0) return false;
-  if (!S_ISREG(status.st_mode)) return true;
-  return ftruncate(descriptor, 0) == 0 && fseeko(file_, 0, SEEK_SET) == 0;
 }
 
 int TextFileBuf::descriptor() const { return file_ != nullptr ? fileno(file_) : -1; }
@@ -94,17 +83,11 @@ int TextFileBuf::sync() {
 
 TextFile::TextFile() : std::ostream(nullptr) { rdbuf(&buf_); }
 
-void TextFile::open_unemptied(const char* path, bool owner_only) {
-  if (buf_.open_unemptied(path, owner_only) == nullptr)
+void TextFile::adopt(int descriptor) {
+  if (buf_.adopt(descriptor) == nullptr)
     setstate(std::ios::failbit);
   else
     clear();
-}
-
-bool TextFile::empty() {
-  if (buf_.empty()) return true;
-  setstate(std::ios::badbit);
-  return false;
 }
 
 void TextFile::close() {

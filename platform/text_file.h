@@ -17,9 +17,8 @@ class TextFileBuf : public std::streambuf {
   TextFileBuf(const TextFileBuf&) = delete;
   TextFileBuf& operator=(const TextFileBuf&) = delete;
 
-  // For writing, created when missing but not emptied (see TextFile).
-  TextFileBuf* open_unemptied(const char* path, bool owner_only = false);
-  bool empty();
+  // For writing, on a file already open (see TextFile::adopt).
+  TextFileBuf* adopt(int descriptor);
   bool is_open() const { return file_ != nullptr; }
   int descriptor() const;
   // Flushes and closes; nullptr when anything failed to reach the disk.
@@ -43,13 +42,10 @@ class TextFile : public std::ostream {
  public:
   TextFile();
 
-  // Opens path for writing, creating it when missing, without emptying it:
-  // the caller can tell which file it is (descriptor) before anything of it
-  // is lost, and then calls empty(), which empties a regular file. With
-  // owner_only a file that it creates is readable and writable by its owner
-  // alone from the start.
-  void open_unemptied(const char* path, bool owner_only = false);
-  bool empty();
+  // Takes over descriptor, a file open for writing (an output opened by
+  // OpenGuardedOutput); sets failbit, with no file open, when descriptor is
+  // -1 or cannot be taken over (and then closes it).
+  void adopt(int descriptor);
   bool is_open() const { return buf_.is_open(); }
   // The open file's descriptor, -1 when none is open.
   int descriptor() const { return buf_.descriptor(); }

@@ -1,7 +1,5 @@
 #include "text_output.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,27 +35,12 @@ TextOutput::~TextOutput() {
   GiveBack(buffer_);
 }
 
-bool TextOutput::Create(const char* path) {
+bool TextOutput::Adopt(int descriptor) {
   Close();
   failed_ = false;
   used_ = 0;
-  fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = descriptor;
   return fd_ >= 0;
-}
-
-bool TextOutput::CreateUnemptied(const char* path, bool owner_only) {
-  Close();
-  failed_ = false;
-  used_ = 0;
-  fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0666);
-  return fd_ >= 0;
-}
-
-bool TextOutput::Empty() {
-  struct stat status;
-  if (fd_ < 0 || ::fstat(fd_, &status) != 0) return false;
-  if (!S_ISREG(status.st_mode)) return true;
-  return ::ftruncate(fd_, 0) == 0;
 }
 
 bool TextOutput::Close() {
@@ -86,7 +69,8 @@ void TextOutput::Flush() {
 void TextOutput::Write(const char* text, size_t length) {
   const char* const end = text + length;
   while (text < end) {
-    const char* lf = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
+    const char* lf =
+        static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
     const char* const run_end = lf != nullptr ? lf : end;
     while (text < run_end) {
       if (used_ == kBufferSize) Flush();

@@ -21,16 +21,10 @@ class TextOutput {
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
-  // Creates the file, or empties it, for writing only. False when it
-  // cannot be created.
-  bool Create(const char* path);
-  // Opens the file for writing only, creating it when missing but not
-  // emptying it: the caller can tell which file it is (descriptor) before
-  // anything of it is lost, and then calls Empty, which empties a regular
-  // file. With owner_only a file that it creates is readable and writable
-  // by its owner alone. False when it cannot be opened, or emptied.
-  bool CreateUnemptied(const char* path, bool owner_only = false);
-  bool Empty();
+  // Takes over descriptor, a file open for writing (an output opened by
+  // OpenGuardedOutput): writes go to it from where it stands, and Close
+  // closes it. False, with no file open, when descriptor is -1.
+  bool Adopt(int descriptor);
   // The open file's descriptor, -1 when none is open.
   int descriptor() const { return fd_; }
   bool is_open() const { return fd_ >= 0; }

@@ -51,12 +51,13 @@ class ImageRunFiles : public WorkDirTest {
     ASSERT_TRUE(open_input(in, path)) << path;
   }
 
+  // One byte line, "5a" and its line end.
   static bool write_output(const char* path) {
-    platform::TextFile out;
+    platform::HexLineFile out;
     if (!open_output(out, path)) return false;
-    out << "written\n";
-    out.close();
-    return !out.fail();
+    const unsigned char byte = 0x5a;
+    out.put_byte_lines(&byte, 1);
+    return out.close();
   }
 };
 
@@ -100,7 +101,7 @@ TEST_F(ImageRunFiles, AnOutputOverAnInputIsRefusedBeforeItIsEmptied) {
   EXPECT_EQ(ReadBytes("ramcode.rom"), "12345678\r\n");
   // Another file, and a link to a device, are written as they are.
   EXPECT_EQ(refusal_of([] { EXPECT_TRUE(write_output("eeprom.dat")); }), "");
-  EXPECT_EQ(ReadBytes("eeprom.dat"), "written\r\n");
+  EXPECT_EQ(ReadBytes("eeprom.dat"), "5a\r\n");
   ASSERT_EQ(symlink("/dev/null", "flash.dat"), 0);
   ASSERT_EQ(symlink("/dev/null", "fwram.rom"), 0);
   read_input("fwram.rom");
@@ -146,7 +147,7 @@ TEST_F(ImageRunFiles, LaterInputsAreKeptFromEarlierOutputs) {
     EXPECT_EQ(refusal,
               c.refused ? std::string("otp.dat is the same file as ") + c.target + ", exit.\n" : "")
         << c.how;
-    EXPECT_EQ(ReadBytes(c.target), c.refused ? "kept\r\n" : "written\r\n") << c.how;
+    EXPECT_EQ(ReadBytes(c.target), c.refused ? "kept\r\n" : "5a\r\n") << c.how;
   }
 }
 

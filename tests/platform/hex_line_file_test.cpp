@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "output_guard.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
@@ -37,7 +38,8 @@ std::string WordLinesOf(const std::vector<unsigned char>& bytes) {
 
 // Opened and emptied, as a run opens its outputs.
 bool Create(platform::HexLineFile& out, const std::string& path) {
-  return out.open_unemptied(path.c_str()) && out.empty();
+  platform::RunFiles files;
+  return out.adopt(platform::OpenGuardedOutput(files, path.c_str(), {}).descriptor);
 }
 
 // Sizes around the buffer's end (65536 bytes hold 16384 byte lines), every
@@ -56,14 +58,14 @@ TEST(HexLineFile, ByteLinesOfEveryValueAcrossBufferEnds) {
   }
 }
 
-TEST(HexLineFile, OpenedUnemptiedUntilEmptied) {
+// What the file held before the run is gone, the new lines stand from its
+// start.
+TEST(HexLineFile, WritesOverTheFileItTakesOver) {
   ScratchDir dir;
   const std::string path = dir.path("otp.dat");
   WriteFile(path, std::string(1000, 'x'));
   platform::HexLineFile out;
-  ASSERT_TRUE(out.open_unemptied(path.c_str()));
-  EXPECT_EQ(ReadBytes(path), std::string(1000, 'x'));  // nothing lost before empty()
-  ASSERT_TRUE(out.empty());
+  ASSERT_TRUE(Create(out, path));
   const unsigned char bytes[] = {0x12};
   out.put_byte_lines(bytes, 1);
   ASSERT_TRUE(out.close());
@@ -72,8 +74,7 @@ TEST(HexLineFile, OpenedUnemptiedUntilEmptied) {
 
 TEST(HexLineFile, FailedWriteIsReportedAtClose) {
   platform::HexLineFile out;
-  ASSERT_TRUE(out.open_unemptied("/dev/full"));
-  EXPECT_TRUE(out.empty());  // a device is not emptied
+  ASSERT_TRUE(Create(out, "/dev/full"));  // a device needs no emptying
   const std::vector<unsigned char> bytes(100000, 0x5A);
   out.put_byte_lines(bytes.data(), bytes.size());
   EXPECT_FALSE(out.close());
@@ -98,7 +99,7 @@ TEST(HexLineFile, WordLinesAndByteLinesInOneFile) {
 TEST(HexLineFile, CannotCreateInAMissingDirectory) {
   ScratchDir dir;
   platform::HexLineFile out;
-  EXPECT_FALSE(out.open_unemptied(dir.path("none/zcode.rom").c_str()));
+  EXPECT_FALSE(Create(out, dir.path("none/zcode.rom")));
   const unsigned char bytes[] = {1, 2, 3, 4};
   out.put_word_lines(bytes, 4);  // nothing to write to, nothing happens
   EXPECT_FALSE(out.close());

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "console.h"
-#include "print_text.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
@@ -20,7 +19,7 @@ namespace {
 TEST(TextFile, WritesEveryLineEndAsCrLf) {
   ScratchDir dir;
   platform::TextFile out;
-  out.open_unemptied(dir.path("a.txt").c_str());
+  out.adopt(CreateForWriting(dir.path("a.txt")));
   ASSERT_TRUE(out.is_open());
   out << "one\ntwo\n\nlast" << std::hex << 0xab << '\n' << std::string(40000, '\n');
   out.close();
@@ -33,79 +32,32 @@ TEST(TextFile, WritesEveryLineEndAsCrLf) {
 
 TEST(TextFile, WriteToFullDeviceIsReportedAtClose) {
   platform::TextFile out;
-  out.open_unemptied("/dev/full");
+  out.adopt(open("/dev/full", O_WRONLY | O_CLOEXEC));
   ASSERT_TRUE(out.is_open());
   out << std::string(100000, 'a') << '\n';
   out.close();
   EXPECT_TRUE(out.fail());
 }
 
-TEST(TextFileUnemptied, KeepsTheFileUntilEmptied) {
+// The log is written through a descriptor that the output guard opened.
+TEST(TextFileAdopt, WritesThroughTheDescriptorItTakesOver) {
   ScratchDir dir;
-  const std::string path = dir.path("out.rom");
-  WriteFile(path, "kept\r\n");
-  {
-    platform::TextFile out;
-    out.open_unemptied(path.c_str());
-    ASSERT_TRUE(out.is_open());
-    EXPECT_GE(out.descriptor(), 0);
-    EXPECT_EQ(ReadBytes(path), "kept\r\n");  // open, and nothing lost yet
-    out.close();
-  }
-  EXPECT_EQ(ReadBytes(path), "kept\r\n");
-
+  const std::string path = dir.path("prog.log");
   platform::TextFile out;
-  out.open_unemptied(path.c_str());
-  ASSERT_TRUE(out.empty());
+  out.adopt(CreateForWriting(path));
+  ASSERT_TRUE(out.is_open());
+  EXPECT_GE(out.descriptor(), 0);
   out << "new\n";
   out.close();
   EXPECT_FALSE(out.fail());
   EXPECT_EQ(ReadBytes(path), "new\r\n");
   EXPECT_EQ(out.descriptor(), -1);
 
-  // A missing file is created; a device needs no emptying.
-  const std::string created = dir.path("created.rom");
-  platform::TextFile fresh;
-  fresh.open_unemptied(created.c_str());
-  EXPECT_TRUE(fresh.is_open() && fresh.empty());
-  fresh.close();
-  EXPECT_EQ(ReadBytes(created), "");
-  platform::TextFile device;
-  device.open_unemptied("/dev/null");
-  EXPECT_TRUE(device.is_open() && device.empty());
-
-  platform::TextFile nowhere;
-  nowhere.open_unemptied(dir.path("no/such/dir/x").c_str());
-  EXPECT_FALSE(nowhere.is_open());
-  EXPECT_TRUE(nowhere.fail());
-}
-
-// owner_only sets the mode of a file that the open creates; a file that is
-// there keeps its mode.
-TEST(TextFileUnemptied, OwnerOnlyCreatesTheFileForItsOwnerAlone) {
-  ScratchDir dir;
-  const UmaskGuard mask(022);
-  const struct {
-    const char* name;
-    bool owner_only;
-    bool exists;
-    mode_t mode;
-  } cases[] = {
-      {"new", false, false, 0644},
-      {"new_owner_only", true, false, 0600},
-      {"there_owner_only", true, true, 0640},
-  };
-  for (const auto& c : cases) {
-    const std::string path = dir.path(c.name);
-    if (c.exists) {
-      WriteFile(path, "x");
-      ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    }
-    platform::TextFile out;
-    out.open_unemptied(path.c_str(), c.owner_only);
-    ASSERT_TRUE(out.is_open()) << c.name;
-    EXPECT_EQ(ModeOf(path), c.mode) << c.name;
-  }
+  // Nothing to take over: the stream fails, as an open that fails.
+  platform::TextFile nothing;
+  nothing.adopt(-1);
+  EXPECT_FALSE(nothing.is_open());
+  EXPECT_TRUE(nothing.fail());
 }
 
 TEST(ConsoleDeathTest, AConsoleThatCannotBeWrittenIsReported) {

@@ -12,7 +12,7 @@ namespace {
 TEST(TextOutput, EveryLineEndReachesTheDiskAsCrLf) {
   ScratchDir dir;
   platform::TextOutput out;
-  ASSERT_TRUE(out.Create(dir.path("a.txt").c_str()));
+  ASSERT_TRUE(out.Adopt(CreateForWriting(dir.path("a.txt"))));
   out.Write("one\ntwo\n\nlast");
   out.Put('\n');
   out.Put('x');
@@ -28,7 +28,7 @@ TEST(TextOutput, EveryLineEndReachesTheDiskAsCrLf) {
 TEST(TextOutput, LongOutputCrossesBufferBoundariesWhole) {
   ScratchDir dir;
   platform::TextOutput out;
-  ASSERT_TRUE(out.Create(dir.path("big.txt").c_str()));
+  ASSERT_TRUE(out.Adopt(CreateForWriting(dir.path("big.txt"))));
   std::string expected;
   for (int i = 0; i < 30000; ++i) {
     const std::string line = "line " + std::to_string(i);
@@ -45,7 +45,7 @@ TEST(TextOutput, LongOutputCrossesBufferBoundariesWhole) {
 TEST(TextOutput, CreatingInAMissingFolderFails) {
   ScratchDir dir;
   platform::TextOutput out;
-  EXPECT_FALSE(out.Create(dir.path("no/such.txt").c_str()));
+  EXPECT_FALSE(out.Adopt(CreateForWriting(dir.path("no/such.txt"))));
   EXPECT_FALSE(out.Close());
 }
 
@@ -53,7 +53,7 @@ TEST(TextOutput, CreatingInAMissingFolderFails) {
 // is closed, and repeated blocks stop at once.
 TEST(TextOutput, AFailedWriteIsReported) {
   platform::TextOutput out;
-  ASSERT_TRUE(out.Create("/dev/full"));
+  ASSERT_TRUE(out.Adopt(CreateForWriting("/dev/full")));
   const char record[] = {'0', '\r', '\n'};
   EXPECT_FALSE(out.WriteRepeated(record, sizeof record, 1u << 30));
   EXPECT_FALSE(out.good());

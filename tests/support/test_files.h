@@ -3,6 +3,7 @@
 // hexadecimal.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -22,6 +23,13 @@ inline std::string ReadBytes(const std::string& path) {
 // ends are whatever the text holds.
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A file for an output class to take over (Adopt) when a test writes it
+// without a run's guard: created or emptied, open for writing only; -1 when
+// it cannot be created.
+inline int CreateForWriting(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
 // The permission bits of the file (07777 of its mode); all bits set when
