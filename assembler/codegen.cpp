@@ -7,12 +7,12 @@
 
 #include "constant_value.h"
 #include "diagnostics.h"
+#include "number_text.h"
 #include "parser.h"
 #include "preprocessor.h"
-#include "run_settings.h"
 #include "run_files.h"
+#include "run_settings.h"
 #include "same_file.h"
-#include "ucforge_number_text.h"
 
 namespace {
 
@@ -112,7 +112,8 @@ const CommandPlan& CCodeGen::PlanOf(const NameNode* command) {
   CommandPlan& plan = plans[command];
   const DataItem::CommandData& format = command->item.command;
   if (format.parameters != nullptr) {
-    for (DataElement* element = format.parameters->head; element != nullptr; element = element->next) {
+    for (DataElement* element = format.parameters->head; element != nullptr;
+         element = element->next) {
       if (element->item.kind != DataItem::kParameter) continue;
       CommandPlan::Parameter parameter{element, false, 0};
       parameter.hasDefault = ConstantValue(*constants, element->item.parameter.chName,
@@ -121,7 +122,8 @@ const CommandPlan& CCodeGen::PlanOf(const NameNode* command) {
     }
   }
   if (format.fields == nullptr) return plan;
-  for (const DataElement* element = format.fields->head; element != nullptr; element = element->next) {
+  for (const DataElement* element = format.fields->head; element != nullptr;
+       element = element->next) {
     if (element->item.kind != DataItem::kField) continue;
     const DataItem::FieldData& field = element->item.field;
     // shift + width is the bit just above the field.
@@ -201,7 +203,8 @@ void CCodeGen::ReadOperands(NameNode* command, const CommandPlan& plan) {
         SyntaxError(errMissingParameter, nullptr);
         // Reported once; the parameter takes its default or 0, never the
         // value of an earlier instruction.
-        parameter->element->item.parameter.value = parameter->hasDefault ? parameter->defaultValue : 0;
+        parameter->element->item.parameter.value =
+            parameter->hasDefault ? parameter->defaultValue : 0;
       }
     } else if (kind == tkEndOfLine || kind == tkEndOfFile) {
       break;
@@ -230,7 +233,8 @@ void CCodeGen::ToBinary(uint32_t value) {
     char digits[16][4];
     constexpr Nibbles() : digits() {
       for (int n = 0; n < 16; ++n)
-        for (int bit = 0; bit < 4; ++bit) digits[n][bit] = kDigitCharacters[(n >> (3 - bit)) & 1];
+        for (int bit = 0; bit < 4; ++bit)
+          digits[n][bit] = platform::kDigitCharacters[(n >> (3 - bit)) & 1];
     }
   };
   static constexpr Nibbles kNibbles;

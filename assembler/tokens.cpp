@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "diagnostics.h"
+#include "number_text.h"
 #include "source_buffer.h"
-#include "ucforge_number_text.h"
 
 static_assert(kCharacterClasses.of[static_cast<unsigned char>(EndOfFileChar)] == ccEndOfFile,
               "the end-of-file character has a class of its own");
@@ -78,7 +78,7 @@ void FillCharacterTables() {
   // The hex letters' values; the decimal digits keep 0 here.
   for (int code = 0; code < 128; ++code)
     HexDigitValue[code] =
-        CharClass[code] == ccHexLetter ? DigitValueOf(static_cast<char>(code)) : 0;
+        CharClass[code] == ccHexLetter ? platform::DigitValueOf(static_cast<char>(code)) : 0;
 }
 
 CToken::CToken() : kind(tkNone), value(0), length(0), singleChar(false) {
@@ -197,7 +197,7 @@ constexpr int64_t kTooLarge = int64_t{1} << 32;
 template <unsigned Base>
 inline int64_t ValueOfDigits(const char* p, const char* end) {
   int64_t v = 0;
-  for (; p < end && v < kTooLarge; ++p) v = v * Base + DigitValueOf(*p);
+  for (; p < end && v < kTooLarge; ++p) v = v * Base + platform::DigitValueOf(*p);
   return v < kTooLarge ? v : kTooLarge;
 }
 
@@ -215,7 +215,7 @@ void CNumberToken::ReadHex(CTextInBuffer* input, int64_t& working) {
   const char* const start = input->cursor;
   const char* const digits = start + 2;
   const char* p = digits;
-  while (DigitValueOf(*p) >= 0) ++p;
+  while (platform::DigitValueOf(*p) >= 0) ++p;
   working = ValueOfDigits<16>(digits, p);
   digitCount = static_cast<int>(p - digits);
   TakeLiteral(*this, input, start, p);
@@ -229,7 +229,7 @@ void CNumberToken::ReadDecimal(CTextInBuffer* input, int64_t& working) {
   const char* const digits = negative ? start + 1 : start;
   const char* p = digits;
   bool hexLetter = false;
-  for (int d; (d = DigitValueOf(*p)) >= 0; ++p) hexLetter |= d > 9;
+  for (int d; (d = platform::DigitValueOf(*p)) >= 0; ++p) hexLetter |= d > 9;
   const int64_t v = hexLetter ? ValueOfDigits<16>(digits, p) : ValueOfDigits<10>(digits, p);
   working = negative ? -v : v;
   digitCount = static_cast<int>(p - digits);
@@ -247,13 +247,13 @@ bool CNumberToken::ScanShortLiteral(CTextInBuffer* input) {
   const bool hex = first == '0' && (behind == 'x' || behind == 'X');
   if (first == '0' && !hex && (ClassOf(behind) == ccEndOfLine || behind == '\t')) return false;
   const char* const digits = hex ? start + 2 : first == '-' ? start + 1 : start;
-  const uint64_t word = LoadEight(digits);
-  const int count = LeadingMarked(HexDigitBytes(word));
+  const uint64_t word = platform::LoadEight(digits);
+  const int count = platform::LeadingMarked(platform::HexDigitBytes(word));
   const char stop = digits[count];
   if (count == 0 || !IsDelimiter(stop)) return false;  // a delimiter is no digit
-  unsigned v = !hex && LeadingMarked(DecimalDigitBytes(word)) >= count
-                   ? DecimalValueOfFirst(word, count)
-                   : HexValueOfFirst(word, count);
+  unsigned v = !hex && platform::LeadingMarked(platform::DecimalDigitBytes(word)) >= count
+                   ? platform::DecimalValueOfFirst(word, count)
+                   : platform::HexValueOfFirst(word, count);
   if (first == '-') {
     if (v > 0x80000000u) return false;  // below -2^31: the full scan reports it
     v = 0u - v;

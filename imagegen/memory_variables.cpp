@@ -8,8 +8,7 @@
 
 #include "image_buffers.h"
 #include "image_run_files.h"
-#include "romsmith_number_text.h"
-#include "scan_hex.h"
+#include "number_text.h"
 #include "text_pieces.h"
 
 namespace {
@@ -96,7 +95,7 @@ void add_variable(const char* line, int length_read, const char* name_ends, cons
   if (length_read >= kNameColumn && std::memchr(line, '\0', kNameColumn) == nullptr) {
     char digits[kValueWidth + 1] = {};
     std::memcpy(digits, line + kValueColumn, kValueWidth);
-    value = static_cast<int32_t>(parse_hex(digits));
+    value = static_cast<int32_t>(platform::ParseHex(digits));
     length = std::strcspn(line + kNameColumn, name_ends);
     if (length >= static_cast<size_t>(kNameSlotSize))
       refuse_run("memory variable name longer than %d characters in %s, exit.", kNameSlotSize - 1,
@@ -109,7 +108,8 @@ void add_variable(const char* line, int length_read, const char* name_ends, cons
   variable_values[variable_count] = value;
   const uint32_t hash = name_hash(name, length);
   IndexPlace& place = index_place(name, hash);
-  if (place.slot == 0) place = IndexPlace{static_cast<uint16_t>(variable_count + 1), hash_tag(hash)};
+  if (place.slot == 0)
+    place = IndexPlace{static_cast<uint16_t>(variable_count + 1), hash_tag(hash)};
   ++variable_count;
 }
 
@@ -136,7 +136,7 @@ void load_memory_variables() {
 int32_t find_memory_variable(char* name) {
   uint32_t offset = 0;
   if (char* plus = std::strchr(name, '+')) {
-    offset = parse_unsigned(plus + 1, 10);
+    offset = platform::ParseUnsigned(plus + 1, 10);
     *plus = '\0';
   }
   const int32_t entry = index_place(name, name_hash(name, std::strlen(name))).slot;

@@ -6,7 +6,7 @@
 #include "blocks.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
-#include "scan_hex.h"
+#include "number_text.h"
 #include "text_pieces.h"
 
 namespace {
@@ -81,7 +81,7 @@ int64_t read_lines(platform::TextPieceReader& in, const BlockTarget& t, int32_t 
   int64_t a = 4;
   int length = 0;
   while (const char* line = in.next(kLinePieceLength, &length)) {
-    const uint32_t value = parse_hex(line);
+    const uint32_t value = platform::ParseHex(line);
     if (is_byte_line(line, length)) {
       *t.at(a, 1) = static_cast<unsigned char>(value & 0xFF);
       a += 1;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "builtin_key.h"
+#include "number_text.h"
 #include "read_options.h"
-#include "romsmith_number_text.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
@@ -481,7 +481,7 @@ TEST(ParseUnsigned, StandardConversionOf32Bits) {
       {"Ff\xc6", 16, 0xFF},
       {"\xb1", 16, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_unsigned(c.text, c.base), c.value) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(platform::ParseUnsigned(c.text, c.base), c.value) << c.text;
 }
 
 }  // namespace
