@@ -452,36 +452,4 @@ TEST(ReadTestBlock, WholeLines) {
   EXPECT_EQ(Bytes(block, block + 16), Bytes(16, 0));
 }
 
-TEST(ParseUnsigned, StandardConversionOf32Bits) {
-  const struct {
-    const char* text;
-    int base;
-    uint32_t value;
-  } cases[] = {
-      {"12", 10, 12},
-      {"  +12ab", 10, 12},
-      {"-1", 10, 0xFFFFFFFFu},
-      {"-5", 10, 0xFFFFFFFBu},
-      {"4294967295", 10, 0xFFFFFFFFu},
-      {"4294967296", 10, 0xFFFFFFFFu},
-      {"-4294967296", 10, 0xFFFFFFFFu},
-      {"123456789012345678901234567890", 10, 0xFFFFFFFFu},
-      {"abc", 10, 0},
-      {"", 10, 0},
-      {"0x1f", 16, 0x1F},
-      {"0X1F\n", 16, 0x1F},
-      {"0x", 16, 0},
-      {"0xg", 16, 0},
-      {"\t 7fz", 16, 0x7F},
-      {"deadbeef", 16, 0xDEADBEEFu},
-      {"1deadbeef", 16, 0xFFFFFFFFu},
-      {"-0x10", 16, 0xFFFFFFF0u},
-      {"0x10", 10, 0},
-      {"9a", 10, 9},
-      {"Ff\xc6", 16, 0xFF},
-      {"\xb1", 16, 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(platform::ParseUnsigned(c.text, c.base), c.value) << c.text;
-}
-
 }  // namespace

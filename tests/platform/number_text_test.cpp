@@ -227,4 +227,69 @@ TEST(ParseHex, EqualsTheWholeConversion) {
   for (const char* text : texts) EXPECT_EQ(ParseHex(text), ParseUnsigned(text, 16)) << text;
 }
 
+TEST(ParseUnsigned, StandardConversionOf32Bits) {
+  const struct {
+    const char* text;
+    int base;
+    uint32_t value;
+  } cases[] = {
+      {"12", 10, 12},
+      {"  +12ab", 10, 12},
+      {"-1", 10, 0xFFFFFFFFu},
+      {"-5", 10, 0xFFFFFFFBu},
+      {"4294967295", 10, 0xFFFFFFFFu},
+      {"4294967296", 10, 0xFFFFFFFFu},
+      {"-4294967296", 10, 0xFFFFFFFFu},
+      {"123456789012345678901234567890", 10, 0xFFFFFFFFu},
+      {"abc", 10, 0},
+      {"", 10, 0},
+      {"0x1f", 16, 0x1F},
+      {"0X1F\n", 16, 0x1F},
+      {"0x", 16, 0},
+      {"0xg", 16, 0},
+      {"\t 7fz", 16, 0x7F},
+      {"deadbeef", 16, 0xDEADBEEFu},
+      {"1deadbeef", 16, 0xFFFFFFFFu},
+      {"-0x10", 16, 0xFFFFFFF0u},
+      {"0x10", 10, 0},
+      {"9a", 10, 9},
+      {"Ff\xc6", 16, 0xFF},
+      {"\xb1", 16, 0},
+      {"\v\f\r\n 42", 10, 42},
+      {"+-5", 10, 0},
+      {"- 5", 10, 0},
+      {"-0", 10, 0},
+      {"-4294967295", 10, 1},
+      {"0004294967295", 10, 0xFFFFFFFFu},
+      {"+0x1f", 16, 0x1F},
+      {"0x0x5", 16, 0},
+      {"00x5", 16, 0},
+      {"0xffffffff", 16, 0xFFFFFFFFu},
+      {"0x100000000", 16, 0xFFFFFFFFu},
+      {"-0x100000000", 16, 0xFFFFFFFFu},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseUnsigned(c.text, c.base), c.value) << c.text;
+}
+
+// The address behind "0x" of a list line: the digits up to the first other
+// character, modulo 2^32, without blanks, signs or a prefix.
+TEST(HexDigitRun, DigitsUpToTheFirstOtherCharacter) {
+  const struct {
+    const char* text;
+    uint32_t value;
+  } cases[] = {
+      {"7ffe 000012 mov", 0x7FFE},
+      {"1F\r\n", 0x1F},
+      {"", 0},
+      {" 12", 0},
+      {"-1", 0},
+      {"0x12", 0},
+      {"g1", 0},
+      {"123456789", 0x23456789},
+      {"ffffffff", 0xFFFFFFFFu},
+      {"aBcD\xff", 0xABCD},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HexDigitRun(c.text), c.value) << c.text;
+}
+
 }  // namespace
