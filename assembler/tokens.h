@@ -9,8 +9,11 @@ class CTextInBuffer;
 
 // The character classes and the hex letters' values, indexed by character
 // codes 0x00 to 0x7F. Every CTextScanner writes them anew from
-// kCharacterClasses and the digit table (FillCharacterTables); the scanner
-// and the token scans read them through ClassOf and LiteralDigitValue.
+// kCharacterClasses and the digit table (FillCharacterTables). The scanner
+// picks each token's class from CharClass (ClassOf), and the number steps
+// take the hex letters' values from HexDigitValue (LiteralDigitValue); the
+// inner loops of the word and number scans read constant tables that
+// tokens.cpp makes from kCharacterClasses at compile time.
 extern int CharClass[128];
 extern int HexDigitValue[128];
 void FillCharacterTables();
