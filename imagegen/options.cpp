@@ -58,8 +58,8 @@ bool refuse_unreadable(const char* kind, const char* path, const Hex16File& file
 
 bool is_power_of_two(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
-// Lowercase digits only, as platform::kDigitCharacters writes them: an uppercase A is no digit
-// here.
+// Lowercase digits only, as kDigitCharacters writes them: an uppercase A is
+// no digit here.
 void read_otp_config_digit(const char* argument, Settings& settings) {
   const char c = argument[2];
   const bool first_l = (settings.out_rom_reader_flags & kWordsLowByteFirst) == 0;
