@@ -101,9 +101,10 @@ constexpr size_t KeywordSlot(uint64_t packed, uint64_t multiplier) {
 
 struct KeywordHash {
   uint64_t multiplier;
+  unsigned lengths;              // bit n set when a keyword has n characters
   uint64_t text[kKeywordSlots];  // 0 in a free slot: no word packs to 0
   int kind[kKeywordSlots];
-  constexpr KeywordHash() : multiplier(0x9E3779B97F4A7C15ull), text(), kind() {
+  constexpr KeywordHash() : multiplier(0x9E3779B97F4A7C15ull), lengths(0), text(), kind() {
     while (!TryFill())
       multiplier = (multiplier * 6364136223846793005ull + 1442695040888963407ull) | 1;
   }
@@ -115,6 +116,7 @@ struct KeywordHash {
       size_t length = 0;
       while (entry.text[length] != '\0') ++length;
       if (length == 0 || length > kLongestPacked) throw "every keyword packs into one word";
+      lengths |= 1u << length;
       const uint64_t packed = PackedText(entry.text, length);
       const size_t slot = KeywordSlot(packed, multiplier);
       if (text[slot] == packed) continue;  // a later entry of the same text
@@ -130,7 +132,7 @@ constexpr KeywordHash kKeywords;
 // The kind of the first keyword of KeywordTable equal to the text of that
 // length, or tkWord. text has at least eight readable bytes.
 inline int KeywordKind(const char* text, size_t length) {
-  if (length - 1 >= kLongestPacked) return tkWord;  // also for length 0
+  if (length > kLongestPacked || (kKeywords.lengths >> length & 1) == 0) return tkWord;
   const uint64_t word = platform::LoadEight(text) & ((uint64_t{1} << (8 * length)) - 1);
   const size_t slot = KeywordSlot(word, kKeywords.multiplier);
   return kKeywords.text[slot] == word ? kKeywords.kind[slot] : tkWord;
