@@ -7,13 +7,13 @@
 
 #include "constant_value.h"
 #include "diagnostics.h"
+#include "number_text.h"
 #include "parser.h"
 #include "preprocessor.h"
 #include "run_files.h"
 #include "run_settings.h"
 #include "same_file.h"
 #include "token_routines.h"
-#include "ucforge_number_text.h"
 
 namespace {
 
@@ -234,7 +234,8 @@ void CCodeGen::ToBinary(uint32_t value) {
     char digits[16][4];
     constexpr Nibbles() : digits() {
       for (int n = 0; n < 16; ++n)
-        for (int bit = 0; bit < 4; ++bit) digits[n][bit] = kDigitCharacters[(n >> (3 - bit)) & 1];
+        for (int bit = 0; bit < 4; ++bit)
+          digits[n][bit] = platform::kDigitCharacters[(n >> (3 - bit)) & 1];
     }
   };
   static constexpr Nibbles kNibbles;

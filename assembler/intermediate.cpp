@@ -5,10 +5,10 @@
 
 #include "constant_value.h"
 #include "diagnostics.h"
+#include "number_text.h"
 #include "parser.h"
 #include "preprocessor.h"
 #include "run_settings.h"
-#include "ucforge_number_text.h"
 
 void CParse::GenerateIntermediateFile() {
   listScanner = OpenScanner(chListFileName, InputKind::kListFile);
@@ -132,9 +132,9 @@ void CParse::WriteChar(char c) { icode.Put(c); }
 // " 0x%.8x " would be, straight into the output's buffer: printf would cost
 // more than the rest of the pass.
 void CParse::WriteDecimal(int32_t number) {
-  char* end = icode.Space(2 + kNumberTextRoom);
+  char* end = icode.Space(2 + platform::kNumberTextRoom);
   *end++ = ' ';
-  end = PutDecimal(end, number, 8);
+  end = platform::PutDecimal(end, number, 8);
   *end++ = ' ';
   icode.Commit(end);
 }
@@ -152,11 +152,11 @@ void CParse::WriteWord(const char* text, int length) {
 }
 
 void CParse::WriteHex(uint32_t number) {
-  char* end = icode.Space(4 + kNumberTextRoom);
+  char* end = icode.Space(4 + platform::kNumberTextRoom);
   *end++ = ' ';
   *end++ = '0';
   *end++ = 'x';
-  end = PutHex(end, number, 8);
+  end = platform::PutHex(end, number, 8);
   *end++ = ' ';
   icode.Commit(end);
 }

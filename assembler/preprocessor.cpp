@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "diagnostics.h"
+#include "number_text.h"
 #include "run_files.h"
 #include "run_settings.h"
 #include "token_routines.h"
-#include "ucforge_number_text.h"
 
 CPreProcessor::CPreProcessor(const char* sourceFileName) {
   scanner = new CTextScanner(new CSourceBuffer(sourceFileName));
@@ -259,16 +259,16 @@ void CPreProcessor::WriteCodeLine(int32_t address) {
   char* end = head;
   *end++ = '0';
   *end++ = 'x';
-  end = PutHex(end, static_cast<uint32_t>(address), 1);
+  end = platform::PutHex(end, static_cast<uint32_t>(address), 1);
   *end++ = ' ';
-  end = PutDecimal(end, nLineNumber, 6);
+  end = platform::PutDecimal(end, nLineNumber, 6);
   *end++ = ' ';
   WriteOut(head, static_cast<int>(end - head));
 }
 
 void CPreProcessor::WriteLabelLine(char mark) {
   char head[32] = {mark, ' ', ' ', ' ', ' ', ' ', ' '};
-  char* end = PutDecimal(head + 7, nLineNumber, 6);
+  char* end = platform::PutDecimal(head + 7, nLineNumber, 6);
   *end++ = ' ';
   WriteOut(head, static_cast<int>(end - head));
 }

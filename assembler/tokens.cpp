@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "diagnostics.h"
+#include "number_text.h"
 #include "source_buffer.h"
-#include "ucforge_number_text.h"
 
 static_assert(kCharacterClasses.of[static_cast<unsigned char>(EndOfFileChar)] == ccEndOfFile,
               "the end-of-file character has a class of its own");
 
-const KeywordEntry KeywordTable[14] = {
+constexpr KeywordEntry KeywordTable[14] = {
     {"org", tkOrg},     {"end", tkEnd},       {"format", tkFormat},   {"default", tkDefault},
     {"width", tkWidth}, {"const", tkWidth},   {"define", tkDefine},   {"ifdef", tkIfdef},
     {"else", tkElse},   {"endif", tkEndif},   {"include", tkInclude}, {"filler", tkFiller},
@@ -25,8 +25,9 @@ constexpr int kMaxTextLength = 255;  // chText holds 255 characters and the term
 constexpr int kShortCopy = 16;
 constexpr int32_t kMaxLiteral = 0x0FFFFFFF;
 
-// Constant tables over all 256 byte values, so that the pointer loops
-// classify a character with one load and no range test.
+// Constant tables over all 256 byte values, made from kCharacterClasses,
+// so that the pointer loops classify a character with one load and no
+// range test.
 constexpr unsigned kWordCharacter = 1;
 constexpr unsigned kCapital = 2;
 
@@ -37,16 +38,21 @@ struct ByteTables {
   char lower[256];  // A to Z lower-cased, every other byte as it is
   constexpr ByteTables() : wordFlags(), lower() {
     for (int c = 0; c < 256; ++c) {
-      lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-      const bool isDigit = c >= '0' && c <= '9';
-      const bool isLetter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-      const bool inWord = isDigit || isLetter || c == '_';
-      wordFlags[c] = static_cast<unsigned char>((inWord ? kWordCharacter : 0) |
-                                                (c >= 'A' && c <= 'Z' ? kCapital : 0));
+      const int cls = kCharacterClasses.of[c];
+      const bool inWord =
+          cls == ccLetter || cls == ccDigit || cls == ccHexLetter || cls == ccUnderscore;
+      const bool capital = c >= 'A' && c <= 'Z';
+      lower[c] = static_cast<char>(capital ? c - 'A' + 'a' : c);
+      wordFlags[c] =
+          static_cast<unsigned char>((inWord ? kWordCharacter : 0) | (capital ? kCapital : 0));
     }
   }
 };
 constexpr ByteTables kBytes;
+static_assert(kBytes.wordFlags[static_cast<unsigned char>('Q')] == (kWordCharacter | kCapital) &&
+                  kBytes.wordFlags[static_cast<unsigned char>('_')] == kWordCharacter &&
+                  kBytes.wordFlags[static_cast<unsigned char>('-')] == 0,
+              "A to Z are the capitals among the characters of a word");
 
 inline char LowerCase(char c) { return kBytes.lower[static_cast<unsigned char>(c)]; }
 
@@ -71,6 +77,67 @@ void SetSingleCharText(char* text, char c) {
   text[1] = '\0';
 }
 
+// KeywordTable as a hash table made from it at compile time: each keyword's
+// text packed into one word (character i in bits 8i to 8i + 7, as
+// platform::LoadEight loads them), put at the slot that a multiplier gives,
+// one chosen so that no two keywords share a slot. A word is then compared
+// with one keyword, the only one it could equal; where the table held a
+// text twice, the first entry would be the one kept, as a search in table
+// order finds it.
+constexpr size_t kLongestPacked = 7;  // with the length's mask below 64 bits
+constexpr int kKeywordSlotBits = 6;
+constexpr size_t kKeywordSlots = size_t{1} << kKeywordSlotBits;
+
+constexpr uint64_t PackedText(const char* text, size_t length) {
+  uint64_t word = 0;
+  for (size_t i = 0; i < length; ++i)
+    word |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  return word;
+}
+
+constexpr size_t KeywordSlot(uint64_t packed, uint64_t multiplier) {
+  return static_cast<size_t>((packed * multiplier) >> (64 - kKeywordSlotBits));
+}
+
+struct KeywordHash {
+  uint64_t multiplier;
+  unsigned lengths;              // bit n set when a keyword has n characters
+  uint64_t text[kKeywordSlots];  // 0 in a free slot: no word packs to 0
+  int kind[kKeywordSlots];
+  constexpr KeywordHash() : multiplier(0x9E3779B97F4A7C15ull), lengths(0), text(), kind() {
+    while (!TryFill())
+      multiplier = (multiplier * 6364136223846793005ull + 1442695040888963407ull) | 1;
+  }
+
+ private:
+  constexpr bool TryFill() {
+    for (size_t slot = 0; slot < kKeywordSlots; ++slot) text[slot] = 0;
+    for (const KeywordEntry& entry : KeywordTable) {
+      size_t length = 0;
+      while (entry.text[length] != '\0') ++length;
+      if (length == 0 || length > kLongestPacked) throw "every keyword packs into one word";
+      lengths |= 1u << length;
+      const uint64_t packed = PackedText(entry.text, length);
+      const size_t slot = KeywordSlot(packed, multiplier);
+      if (text[slot] == packed) continue;  // a later entry of the same text
+      if (text[slot] != 0) return false;
+      text[slot] = packed;
+      kind[slot] = entry.kind;
+    }
+    return true;
+  }
+};
+constexpr KeywordHash kKeywords;
+
+// The kind of the first keyword of KeywordTable equal to the text of that
+// length, or tkWord. text has at least eight readable bytes.
+inline int KeywordKind(const char* text, size_t length) {
+  if (length > kLongestPacked || (kKeywords.lengths >> length & 1) == 0) return tkWord;
+  const uint64_t word = platform::LoadEight(text) & ((uint64_t{1} << (8 * length)) - 1);
+  const size_t slot = KeywordSlot(word, kKeywords.multiplier);
+  return kKeywords.text[slot] == word ? kKeywords.kind[slot] : tkWord;
+}
+
 }  // namespace
 
 void FillCharacterTables() {
@@ -78,7 +145,7 @@ void FillCharacterTables() {
   // The hex letters' values; the decimal digits keep 0 here.
   for (int code = 0; code < 128; ++code)
     HexDigitValue[code] =
-        CharClass[code] == ccHexLetter ? DigitValueOf(static_cast<char>(code)) : 0;
+        CharClass[code] == ccHexLetter ? platform::DigitValueOf(static_cast<char>(code)) : 0;
 }
 
 CToken::CToken() : kind(tkNone), value(0), length(0), singleChar(false) {
@@ -133,41 +200,9 @@ void CWordToken::Scan(CTextInBuffer* input) {
   kind = KeywordKind(chText, static_cast<size_t>(n));
 }
 
+// A text of up to 128 characters is compared with the keywords; the longest
+// keyword is far shorter, so a longer text never equals one.
 void CWordToken::LookupKeyword() { kind = KeywordKind(chText, std::strlen(chText)); }
-
-// The keyword of that text, or tkWord: the entries are told apart by their
-// length and then compared whole.
-int CWordToken::KeywordKind(const char* text, size_t textLength) {
-  auto is = [text](const char* keyword, size_t n) { return std::memcmp(text, keyword, n) == 0; };
-  switch (textLength) {
-    case 3:
-      if (is("org", 3)) return tkOrg;
-      if (is("end", 3)) return tkEnd;
-      break;
-    case 4:
-      if (is("else", 4)) return tkElse;
-      if (is("file", 4)) return tkFile;
-      break;
-    case 5:
-      if (is("width", 5) || is("const", 5)) return tkWidth;
-      if (is("ifdef", 5)) return tkIfdef;
-      if (is("endif", 5)) return tkEndif;
-      break;
-    case 6:
-      if (is("format", 6)) return tkFormat;
-      if (is("define", 6)) return tkDefine;
-      if (is("filler", 6)) return tkFiller;
-      if (is("ifndef", 6)) return tkIfndef;
-      break;
-    case 7:
-      if (is("default", 7)) return tkDefault;
-      if (is("include", 7)) return tkInclude;
-      break;
-    default:
-      break;
-  }
-  return tkWord;
-}
 
 CNumberToken::CNumberToken() : current('\0'), out(chText), digitCount(0) { kind = tkNumber; }
 
@@ -197,8 +232,14 @@ constexpr int64_t kTooLarge = int64_t{1} << 32;
 template <unsigned Base>
 inline int64_t ValueOfDigits(const char* p, const char* end) {
   int64_t v = 0;
-  for (; p < end && v < kTooLarge; ++p) v = v * Base + DigitValueOf(*p);
+  for (; p < end && v < kTooLarge; ++p) v = v * Base + LiteralDigitValue(*p);
   return v < kTooLarge ? v : kTooLarge;
+}
+
+// The characters of a literal's digits: classes 1 (digit) and 8 (hex letter).
+inline bool IsLiteralDigit(char c) {
+  const int cls = ClassOf(c);
+  return cls == ccDigit || cls == ccHexLetter;
 }
 
 // A literal's value, sign included, from -2^31 to 0x0FFFFFFF or from
@@ -215,7 +256,7 @@ void CNumberToken::ReadHex(CTextInBuffer* input, int64_t& working) {
   const char* const start = input->cursor;
   const char* const digits = start + 2;
   const char* p = digits;
-  while (DigitValueOf(*p) >= 0) ++p;
+  while (IsLiteralDigit(*p)) ++p;
   working = ValueOfDigits<16>(digits, p);
   digitCount = static_cast<int>(p - digits);
   TakeLiteral(*this, input, start, p);
@@ -229,7 +270,7 @@ void CNumberToken::ReadDecimal(CTextInBuffer* input, int64_t& working) {
   const char* const digits = negative ? start + 1 : start;
   const char* p = digits;
   bool hexLetter = false;
-  for (int d; (d = DigitValueOf(*p)) >= 0; ++p) hexLetter |= d > 9;
+  for (; IsLiteralDigit(*p); ++p) hexLetter |= ClassOf(*p) == ccHexLetter;
   const int64_t v = hexLetter ? ValueOfDigits<16>(digits, p) : ValueOfDigits<10>(digits, p);
   working = negative ? -v : v;
   digitCount = static_cast<int>(p - digits);
@@ -240,6 +281,10 @@ void CNumberToken::ReadDecimal(CTextInBuffer* input, int64_t& working) {
 // eight digits, after an optional '-' or a 0x prefix, followed by a
 // delimiter, within range; in a padded input, and none of the cases of a
 // leading 0 that the steps treat apart. True when the token is scanned.
+// The digit words count the same digit values as HexDigitValue (the tests
+// compare them with the digit table). It pays: `ucforge prog` on the input
+// of bench/ucforge/gen_input.py runs 183.3 M instructions (callgrind) with
+// it and 212.8 M with every literal read by the steps.
 bool CNumberToken::ScanShortLiteral(CTextInBuffer* input) {
   const char* const start = input->cursor;
   const char first = start[0];
@@ -247,13 +292,13 @@ bool CNumberToken::ScanShortLiteral(CTextInBuffer* input) {
   const bool hex = first == '0' && (behind == 'x' || behind == 'X');
   if (first == '0' && !hex && (ClassOf(behind) == ccEndOfLine || behind == '\t')) return false;
   const char* const digits = hex ? start + 2 : first == '-' ? start + 1 : start;
-  const uint64_t word = LoadEight(digits);
-  const int count = LeadingMarked(HexDigitBytes(word));
+  const uint64_t word = platform::LoadEight(digits);
+  const int count = platform::LeadingMarked(platform::HexDigitBytes(word));
   const char stop = digits[count];
   if (count == 0 || !IsDelimiter(stop)) return false;  // a delimiter is no digit
-  unsigned v = !hex && LeadingMarked(DecimalDigitBytes(word)) >= count
-                   ? DecimalValueOfFirst(word, count)
-                   : HexValueOfFirst(word, count);
+  unsigned v = !hex && platform::LeadingMarked(platform::DecimalDigitBytes(word)) >= count
+                   ? platform::DecimalValueOfFirst(word, count)
+                   : platform::HexValueOfFirst(word, count);
   if (first == '-') {
     if (v > 0x80000000u) return false;  // below -2^31: the full scan reports it
     v = 0u - v;

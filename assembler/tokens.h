@@ -7,7 +7,13 @@
 
 class CTextInBuffer;
 
-// Indexed by character codes 0x00 to 0x7F; filled by every CTextScanner.
+// The character classes and the hex letters' values, indexed by character
+// codes 0x00 to 0x7F. Every CTextScanner writes them anew from
+// kCharacterClasses and the digit table (FillCharacterTables). The scanner
+// picks each token's class from CharClass (ClassOf), and the number steps
+// take the hex letters' values from HexDigitValue (LiteralDigitValue); the
+// inner loops of the word and number scans read constant tables that
+// tokens.cpp makes from kCharacterClasses at compile time.
 extern int CharClass[128];
 extern int HexDigitValue[128];
 void FillCharacterTables();
@@ -31,7 +37,8 @@ enum CharClassKind : int {
 
 // The class of every byte value, bytes 0x80 to 0xFF class 13 (other): the
 // one statement of the classes, which FillCharacterTables copies into
-// CharClass and the scanners read with one load.
+// CharClass, and from which the constant tables of the token scans are made
+// at compile time.
 struct CharacterClasses {
   unsigned char of[256];
   constexpr CharacterClasses() : of() {
@@ -60,7 +67,18 @@ struct CharacterClasses {
 };
 inline constexpr CharacterClasses kCharacterClasses;
 
-inline int ClassOf(char c) { return kCharacterClasses.of[static_cast<unsigned char>(c)]; }
+// The class of c from CharClass; a byte of 0x80 or above is class 13.
+inline int ClassOf(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code < 0x80 ? CharClass[code] : ccOther;
+}
+
+// The value of a digit or a hex letter (class 1 or 8) of a number literal:
+// c - '0' for a digit, HexDigitValue for a hex letter.
+inline int LiteralDigitValue(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code > '9' ? HexDigitValue[code] : code - '0';
+}
 
 // TokenKind values.
 enum TokenKind : int {
@@ -123,9 +141,6 @@ class CWordToken : public CToken {
  public:
   void Scan(CTextInBuffer* input) override;
   void LookupKeyword();
-
- private:
-  static int KeywordKind(const char* text, size_t textLength);
 };
 
 class CNumberToken : public CToken {

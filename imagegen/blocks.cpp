@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "crc16.h"
-#include "romsmith_number_text.h"
+#include "number_text.h"
 
 int put_block_header(unsigned char* destination, int32_t length) {
   destination[0] = 0xAA;
@@ -101,8 +101,8 @@ char strip_line(char* line) {
 }
 
 int hex_digit(char c) {
-  const int value = hex_digit_value(c);
-  return value == kNoHexDigit ? 0 : value;
+  const int value = platform::DigitValueOf(c);
+  return value == platform::kNoDigit ? 0 : value;
 }
 
 int hex_byte(const char* text) {

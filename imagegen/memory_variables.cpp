@@ -10,8 +10,7 @@
 #include "image_run_files.h"
 #include "line_reader.h"
 #include "name_hash.h"
-#include "romsmith_number_text.h"
-#include "scan_hex.h"
+#include "number_text.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ void add_variable(const char* line, int length_read, const char* name_ends, cons
   if (length_read >= kNameColumn && std::memchr(line, '\0', kNameColumn) == nullptr) {
     char digits[kValueWidth + 1] = {};
     std::memcpy(digits, line + kValueColumn, kValueWidth);
-    value = static_cast<int32_t>(parse_hex(digits));
+    value = static_cast<int32_t>(platform::ParseHex(digits));
     length = std::strcspn(line + kNameColumn, name_ends);
     if (length >= static_cast<size_t>(kNameSlotSize))
       refuse_run("memory variable name longer than %d characters in %s, exit.", kNameSlotSize - 1,
@@ -114,7 +113,7 @@ void load_memory_variables() {
 int32_t find_memory_variable(char* name) {
   uint32_t offset = 0;
   if (char* plus = std::strchr(name, '+')) {
-    offset = parse_unsigned(plus + 1, 10);
+    offset = platform::ParseUnsigned(plus + 1, 10);
     *plus = '\0';
   }
   const int32_t entry = index_place(name, platform::hash_name(name)).slot;

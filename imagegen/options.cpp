@@ -7,7 +7,7 @@
 #include "builtin_key.h"
 #include "image_run_files.h"
 #include "line_reader.h"
-#include "romsmith_number_text.h"
+#include "number_text.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr int kExitBadOption = 2;
 // its line end.
 void read_test_piece(const char* piece, unsigned char bytes[kAesBlockSize], int& count) {
   if (piece[0] != '\0' && piece[1] != '\0' && (piece[2] == '\r' || piece[2] == '\n')) {
-    if (count < kAesBlockSize) bytes[count] = static_cast<unsigned char>(parse_unsigned(piece, 16));
+    if (count < kAesBlockSize) bytes[count] = static_cast<unsigned char>(platform::ParseUnsigned(piece, 16));
     ++count;
     return;
   }
@@ -37,7 +37,7 @@ void read_test_piece(const char* piece, unsigned char bytes[kAesBlockSize], int&
 bool is_hex16_line(const char* text, int length) {
   if (length > 8) return false;
   for (int i = 0; i < length; ++i)
-    if (hex_digit_value(text[i]) == kNoHexDigit) return false;
+    if (platform::DigitValueOf(text[i]) == platform::kNoDigit) return false;
   return true;
 }
 
@@ -57,21 +57,22 @@ bool refuse_unreadable(const char* kind, const char* path, const Hex16File& file
 
 bool is_power_of_two(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
-// Lowercase digits only, as kHexDigits writes them: an uppercase A is no digit here.
+// Lowercase digits only, as kDigitCharacters writes them: an uppercase A is
+// no digit here.
 void read_otp_config_digit(const char* argument, Settings& settings) {
   const char c = argument[2];
   const bool first_l = (settings.out_rom_reader_flags & kWordsLowByteFirst) == 0;
-  int v = hex_digit_value(c);
-  if (v != kNoHexDigit && kHexDigits[v] != c) v = kNoHexDigit;
-  if (v == kNoHexDigit && first_l) v = 0;
-  if (v != kNoHexDigit)
+  int v = platform::DigitValueOf(c);
+  if (v != platform::kNoDigit && platform::kDigitCharacters[v] != c) v = platform::kNoDigit;
+  if (v == platform::kNoDigit && first_l) v = 0;
+  if (v != platform::kNoDigit)
     settings.otp_config_byte = static_cast<unsigned char>(v | ((~v & 0xF) << 4));
   settings.out_rom_reader_flags |= kWordsLowByteFirst;
 }
 
 void read_key_length(const char* argument, Settings& settings) {
   if (std::strlen(argument) <= 2) return;
-  const uint32_t n = parse_unsigned(argument + 2, 10);
+  const uint32_t n = platform::ParseUnsigned(argument + 2, 10);
   if (n >= 1 && n <= kKeySize) settings.key_length = static_cast<int>(n);
 }
 
@@ -189,7 +190,7 @@ int read_options(int argc, char* argv[], Settings& settings) {
       }
       case 'e': {
         // n x 128 must fit the image buffer: n up to 2^20.
-        const auto n = static_cast<int32_t>(parse_unsigned(value, 10));
+        const auto n = static_cast<int32_t>(platform::ParseUnsigned(value, 10));
         if (!is_power_of_two(n) || n > (1 << 20)) {
           std::printf("%d eeprom size should be 2's power\n", n);
           return kExitBadOption;
@@ -198,7 +199,7 @@ int read_options(int argc, char* argv[], Settings& settings) {
         break;
       }
       case 'o':
-        settings.otp_size = static_cast<int32_t>(parse_unsigned(value, 10));
+        settings.otp_size = static_cast<int32_t>(platform::ParseUnsigned(value, 10));
         break;
       case 'f':
         settings.image_kind = kFlashImage;
@@ -210,7 +211,7 @@ int read_options(int argc, char* argv[], Settings& settings) {
       case 'r':
         settings.out_rom_reader_flags = static_cast<int32_t>(
             static_cast<uint32_t>(settings.out_rom_reader_flags | kRecordCrcs) |
-            (parse_unsigned(value, 10) << kRecordBaseShift));
+            (platform::ParseUnsigned(value, 10) << kRecordBaseShift));
         break;
       case 't': {
         unsigned char test_block[kAesBlockSize] = {};

@@ -7,7 +7,7 @@
 #include "image_buffers.h"
 #include "image_run_files.h"
 #include "line_reader.h"
-#include "scan_hex.h"
+#include "number_text.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ int64_t read_lines(platform::LineReader& in, const BlockTarget& t, int32_t reade
   int64_t a = kFirstDataIndex;
   int length = 0;
   while (const char* line = in.NextPiece(kLinePieceLength, &length)) {
-    const uint32_t value = parse_hex(line);
+    const uint32_t value = platform::ParseHex(line);
     if (is_byte_line(line, length)) {
       *t.at(a, 1) = static_cast<unsigned char>(value & 0xFF);
       a += 1;

@@ -11,8 +11,7 @@
 #include "image_run_files.h"
 #include "line_reader.h"
 #include "memory_variables.h"
-#include "romsmith_number_text.h"
-#include "scan_hex.h"
+#include "number_text.h"
 
 namespace {
 
@@ -120,7 +119,7 @@ void read_string(SchedState& s, const char* line) {
 }
 
 int32_t label_address(SchedState& s, char* label) {
-  if (!names_memory_variable(label)) return static_cast<int32_t>(parse_hex(label));
+  if (!names_memory_variable(label)) return static_cast<int32_t>(platform::ParseHex(label));
   const int32_t address = find_memory_variable(label);  // leaves the bare name
   if (address == -1) refuse_run("cannot find memory variable %s, exit.", label);
   if (std::strcmp(label, "mem_uuid_list") == 0) {

@@ -10,8 +10,7 @@
 #include "image_buffers.h"
 #include "image_run_files.h"
 #include "line_reader.h"
-#include "romsmith_number_text.h"
-#include "scan_hex.h"
+#include "number_text.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ bool holds_nul(const char* text, int count) {
 // Hexadecimal digits of the address at the start of a listing line, where
 // the scan of "%x" finds them: behind white space, a sign and a 0x prefix.
 int address_digit_count(const char* line) {
-  const auto is_digit = [](char c) { return hex_digit_value(c) != kNoHexDigit; };
+  const auto is_digit = [](char c) { return platform::DigitValueOf(c) != platform::kNoDigit; };
   while (std::isspace(static_cast<unsigned char>(*line)) != 0) ++line;
   if (*line == '+' || *line == '-') ++line;
   if (line[0] == '0' && (line[1] == 'x' || line[1] == 'X') && is_digit(line[2])) line += 2;
@@ -76,7 +75,7 @@ int read_program_listing(platform::LineReader& listing, int bank_size) {
     const char* p = line;
     uint32_t address = 0;
     uint32_t word = 0;
-    if (!scan_hex(p, 0, address) || !scan_hex(p, kMaxWordDigits, word)) continue;
+    if (!platform::ScanHex(p, 0, address) || !platform::ScanHex(p, kMaxWordDigits, word)) continue;
     if (address_digit_count(line) > kMaxWordDigits)
       refuse_run("program.lis: line %d has an address of more than 8 hexadecimal digits",
                  line_number);
@@ -130,7 +129,7 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
     if (count == kTableWords)
       refuse_run("zcode.rom: line %d is beyond the %d words of the zcode table", count + 1,
                  kTableWords);
-    zcode_word_table[count++] = parse_hex(line);
+    zcode_word_table[count++] = platform::ParseHex(line);
   }
   check_read(rom, "zcode.rom");
   if (!fits_in_buffer(cursor, int64_t{count} * kWordBytes))

@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "number_text.h"
+
 namespace platform {
 
 namespace {
 
-constexpr char kDigits[] = "0123456789abcdef";
 constexpr char kLineEnd[] = "\r\n";
 constexpr size_t kLineEndSize = sizeof kLineEnd - 1;
 
@@ -15,8 +16,8 @@ struct ByteLineTable {
   char line[256][4];
   constexpr ByteLineTable() : line() {
     for (int b = 0; b < 256; ++b) {
-      line[b][0] = kDigits[b >> 4];
-      line[b][1] = kDigits[b & 0xF];
+      line[b][0] = kDigitPairs.hex[b][0];
+      line[b][1] = kDigitPairs.hex[b][1];
       line[b][2] = kLineEnd[0];
       line[b][3] = kLineEnd[1];
     }
@@ -52,7 +53,7 @@ void HexLineFile::put_word_lines(const unsigned char* bytes, size_t count) {
     const size_t take = words < kLinesAtOnce ? words : kLinesAtOnce;
     char* out = out_.Space(take * kWordLineSize);
     for (size_t i = 0; i < take; ++i, bytes += 4) {
-      for (int k = 0; k < 4; ++k, out += 2) std::memcpy(out, kByteLines.line[bytes[k]], 2);
+      for (int k = 0; k < 4; ++k, out += 2) std::memcpy(out, kDigitPairs.hex[bytes[k]], 2);
       out = TextOutput::PutLineEnd(out);
     }
     out_.Commit(out);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "scan_trace.h"
 
@@ -250,7 +251,43 @@ TEST(Tokens, KeywordLookupIsExactAndBounded) {
   }
 }
 
+// The lookup against a search of KeywordTable in table order: every keyword,
+// its prefixes, its extensions and every one-character change of it, with
+// other characters left behind the terminator (a word's scan leaves them
+// there), which the lookup must not read as part of the text.
+TEST(Tokens, KeywordLookupEqualsASearchOfTheTable) {
+  auto searched = [](const std::string& text) {
+    for (const KeywordEntry& entry : KeywordTable)
+      if (text == entry.text) return entry.kind;
+    return static_cast<int>(tkWord);
+  };
+  std::vector<std::string> texts;
+  for (const KeywordEntry& entry : KeywordTable) {
+    const std::string keyword = entry.text;
+    for (size_t n = 0; n <= keyword.size(); ++n) texts.push_back(keyword.substr(0, n));
+    for (const char* tail : {"s", "_1", "fx", "00000000"}) texts.push_back(keyword + tail);
+    for (size_t i = 0; i < keyword.size(); ++i)
+      for (const char c : {'a', 'z', '_', '0', 'F'}) {
+        std::string changed = keyword;
+        changed[i] = c;
+        texts.push_back(changed);
+      }
+  }
+  CWordToken word;
+  for (const std::string& text : texts) {
+    for (const char behind : {'\0', 'x', 'e'}) {
+      std::memset(word.chText, behind, sizeof word.chText);
+      std::memcpy(word.chText, text.c_str(), text.size() + 1);
+      word.LookupKeyword();
+      EXPECT_EQ(word.kind, searched(text)) << text << " behind " << static_cast<int>(behind);
+    }
+  }
+}
+
 TEST(CharacterTables, ClassesAndHexValues) {
+  // Written whole by every fill, whatever the tables held before.
+  std::memset(CharClass, 0x55, sizeof CharClass);
+  std::memset(HexDigitValue, 0x55, sizeof HexDigitValue);
   FillCharacterTables();
   const struct {
     char c;
@@ -283,7 +320,13 @@ TEST(CharacterTables, ClassesAndHexValues) {
       {static_cast<char>(0x80), ccOther},
       {static_cast<char>(0xFF), ccOther},
   };
-  for (const auto& c : cases) EXPECT_EQ(ClassOf(c.c), c.cls) << static_cast<int>(c.c);
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClassOf(c.c), c.cls) << static_cast<int>(c.c);
+    const auto code = static_cast<unsigned char>(c.c);
+    if (code < 0x80) {
+      EXPECT_EQ(CharClass[code], c.cls) << static_cast<int>(code);
+    }
+  }
   for (int code = 0; code < 128; ++code) {
     const bool hex = (code >= 'a' && code <= 'f') || (code >= 'A' && code <= 'F');
     EXPECT_EQ(HexDigitValue[code], hex ? (code | 0x20) - 'a' + 10 : 0) << code;

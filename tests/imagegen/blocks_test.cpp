@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "romsmith_number_text.h"
+#include "number_text.h"
 #include "test_files.h"
 
 namespace {
@@ -74,10 +74,7 @@ TEST(StripLine, RemovesBlanksAndComments) {
     const char* line;
     const char* stripped;
   } cases[] = {
-      {"  \t # comment here\r\n", ""},
-      {"0a 0b\t0c\r\n", "0a0b0c"},
-      {"12#34", "12"},
-      {"", ""},
+      {"  \t # comment here\r\n", ""}, {"0a 0b\t0c\r\n", "0a0b0c"}, {"12#34", "12"}, {"", ""},
       {"  mem_a: \n", "mem_a:"},
   };
   for (const Case& c : cases) {
@@ -90,7 +87,8 @@ TEST(StripLine, RemovesBlanksAndComments) {
 
 TEST(HexDigits, ValuesAndNonDigits) {
   const char* digits = "0123456789abcdefABCDEF";
-  const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
+  const int values[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                        11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
   for (int i = 0; digits[i]; ++i) EXPECT_EQ(hex_digit(digits[i]), values[i]) << digits[i];
   for (char c : {'g', 'G', 'x', ' ', '\n', '\0', '@', '`'}) EXPECT_EQ(hex_digit(c), 0) << int(c);
   EXPECT_EQ(hex_byte("G1"), 0x01);
@@ -101,15 +99,15 @@ TEST(HexDigits, ValuesAndNonDigits) {
 
 TEST(HexDigits, EveryByteAgreesWithTheDigitRanges) {
   for (int b = 0; b < 256; ++b) {
-    int expected = kNoHexDigit;
+    int expected = platform::kNoDigit;
     if (b >= '0' && b <= '9') expected = b - '0';
     if (b >= 'a' && b <= 'f') expected = b - 'a' + 10;
     if (b >= 'A' && b <= 'F') expected = b - 'A' + 10;
     const char c = static_cast<char>(b);
-    EXPECT_EQ(hex_digit_value(c), expected) << b;
-    EXPECT_EQ(hex_digit(c), expected == kNoHexDigit ? 0 : expected) << b;
+    EXPECT_EQ(platform::DigitValueOf(c), expected) << b;
+    EXPECT_EQ(hex_digit(c), expected == platform::kNoDigit ? 0 : expected) << b;
   }
-  EXPECT_STREQ(kHexDigits, "0123456789abcdef");
+  EXPECT_STREQ(platform::kDigitCharacters, "0123456789abcdef");
 }
 
 }  // namespace

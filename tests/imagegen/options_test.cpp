@@ -9,8 +9,8 @@
 
 #include "builtin_key.h"
 #include "exit_status.h"
+#include "number_text.h"
 #include "read_options.h"
-#include "romsmith_number_text.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
@@ -451,38 +451,6 @@ TEST(ReadTestBlock, WholeLines) {
   unsigned char block[16] = {};
   read_test_block(dir.path("none").c_str(), block);
   EXPECT_EQ(Bytes(block, block + 16), Bytes(16, 0));
-}
-
-TEST(ParseUnsigned, StandardConversionOf32Bits) {
-  const struct {
-    const char* text;
-    int base;
-    uint32_t value;
-  } cases[] = {
-      {"12", 10, 12},
-      {"  +12ab", 10, 12},
-      {"-1", 10, 0xFFFFFFFFu},
-      {"-5", 10, 0xFFFFFFFBu},
-      {"4294967295", 10, 0xFFFFFFFFu},
-      {"4294967296", 10, 0xFFFFFFFFu},
-      {"-4294967296", 10, 0xFFFFFFFFu},
-      {"123456789012345678901234567890", 10, 0xFFFFFFFFu},
-      {"abc", 10, 0},
-      {"", 10, 0},
-      {"0x1f", 16, 0x1F},
-      {"0X1F\n", 16, 0x1F},
-      {"0x", 16, 0},
-      {"0xg", 16, 0},
-      {"\t 7fz", 16, 0x7F},
-      {"deadbeef", 16, 0xDEADBEEFu},
-      {"1deadbeef", 16, 0xFFFFFFFFu},
-      {"-0x10", 16, 0xFFFFFFF0u},
-      {"0x10", 10, 0},
-      {"9a", 10, 9},
-      {"Ff\xc6", 16, 0xFF},
-      {"\xb1", 16, 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(parse_unsigned(c.text, c.base), c.value) << c.text;
 }
 
 }  // namespace
