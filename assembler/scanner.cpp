@@ -86,7 +86,8 @@ namespace {
 struct CommentStops {
   bool stop[256];
   constexpr CommentStops() : stop() {
-    stop[0] = stop[static_cast<unsigned char>('\n')] = stop[static_cast<unsigned char>('\r')] = true;
+    stop[0] = stop[static_cast<unsigned char>('\n')] = stop[static_cast<unsigned char>('\r')] =
+        true;
     stop[static_cast<unsigned char>(EndOfFileChar)] = true;
   }
 };

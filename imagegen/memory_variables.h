@@ -9,4 +9,3 @@ void load_memory_variables();
 // Address of a variable, with an optional "+n" behind its name (the '+' is
 // replaced by the end of the text). -1 when no entry has the name.
 int32_t find_memory_variable(char* name);
-

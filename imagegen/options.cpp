@@ -21,7 +21,8 @@ constexpr int kExitBadOption = 2;
 // its line end.
 void read_test_piece(const char* piece, unsigned char bytes[kAesBlockSize], int& count) {
   if (piece[0] != '\0' && piece[1] != '\0' && (piece[2] == '\r' || piece[2] == '\n')) {
-    if (count < kAesBlockSize) bytes[count] = static_cast<unsigned char>(platform::ParseUnsigned(piece, 16));
+    if (count < kAesBlockSize)
+      bytes[count] = static_cast<unsigned char>(platform::ParseUnsigned(piece, 16));
     ++count;
     return;
   }

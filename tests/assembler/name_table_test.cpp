@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -32,7 +32,8 @@ TEST(NameTable, EveryNameIsFoundWhateverTheOrderOfInsertion) {
   for (const auto* order : {&sorted, &reversed, &shuffled}) {
     NameTable table;
     for (size_t i = 0; i < order->size(); ++i)
-      table.Insert((*order)[i].c_str(), DataItem::kValue)->item.constant.value = static_cast<int>(i);
+      table.Insert((*order)[i].c_str(), DataItem::kValue)->item.constant.value =
+          static_cast<int>(i);
     EXPECT_EQ(table.count, static_cast<uint32_t>(kNames));
     for (size_t i = 0; i < order->size(); ++i) {
       const NameNode* node = table.Lookup((*order)[i].c_str());

@@ -22,7 +22,8 @@ TEST(RecordFile, ReadsAtOffsetsInAnyOrderAcrossWindows) {
   WriteFile(dir.path("r"), content);
   platform::RecordFile file;
   ASSERT_TRUE(file.Open(dir.path("r").c_str()));
-  for (int i : {5, 4, 19999, 0, 12000, 12001, 11999}) EXPECT_EQ(At(file, 6u * i, 6), std::to_string(100000 + i));
+  for (int i : {5, 4, 19999, 0, 12000, 12001, 11999})
+    EXPECT_EQ(At(file, 6u * i, 6), std::to_string(100000 + i));
   EXPECT_EQ(At(file, content.size() - 3, 6), "999");  // short at the end
 }
 
