@@ -43,6 +43,16 @@ def run(argv, cwd):
     return elapsed
 
 
+def processor_time(argv, cwd):
+    """User and system time of one process, in seconds."""
+    with open(os.devnull, "wb") as null:
+        child = subprocess.Popen(argv, cwd=cwd, stdout=null)
+        _, status, usage = os.wait4(child.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("%s ended with %d in %s" % (" ".join(argv), os.waitstatus_to_exitcode(status), cwd))
+    return usage.ru_utime, usage.ru_stime
+
+
 def alternate(first, second, runs, before_second=None):
     """Medians of RUNS alternating runs of two commands, each (argv, cwd), so
     that both see the same machine state. before_second, when given, runs
