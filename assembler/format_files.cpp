@@ -73,33 +73,41 @@ void CParse::BuildConstantTable(CPreProcessor* preprocessor) {
   }
 }
 
-// A number, then the constant's name.
-void CParse::PlainConstantNumberFirst() {
-  const int32_t value = token->value;
+// A new constant of that name, still without a value; nullptr after the
+// error when the name is taken.
+DataItem* CParse::EnterConstant(const char* name) {
+  if (constants->Lookup(name) != nullptr) {
+    SyntaxError(errRedefinedConstant, name);
+    return nullptr;
+  }
+  return &constants->Insert(name, DataItem::kValue)->item;
+}
+
+// The next token, which names a new constant: the constant, or nullptr after
+// the error when it is no name or a name that is taken.
+DataItem* CParse::EnterNextConstant() {
   NextToken(formatScanner);
   if (kind != tkWord) {
     SyntaxError(errInvalidFormatParameter, nullptr);
-    return;
+    return nullptr;
   }
-  if (constants->Lookup(token->chText) != nullptr) {
-    SyntaxError(errRedefinedConstant, token->chText);
-    return;
-  }
-  DataItem& item = constants->Insert(token->chText, DataItem::kValue)->item;
-  item.constant.valueKind = DataItem::kNumber;
-  item.constant.value = value;
+  return EnterConstant(token->chText);
+}
+
+// A number, then the constant's name.
+void CParse::PlainConstantNumberFirst() {
+  const int32_t value = token->value;
+  DataItem* item = EnterNextConstant();
+  if (item == nullptr) return;
+  item->constant.valueKind = DataItem::kNumber;
+  item->constant.value = value;
 }
 
 // The constant's name, then a number. The name is entered before its number
 // is read, so a missing number leaves the constant with the value 0.
 void CParse::PlainConstantNameFirst() {
-  DataItem* item = nullptr;
-  if (constants->Lookup(token->chText) != nullptr) {
-    SyntaxError(errRedefinedConstant, token->chText);
-  } else {
-    item = &constants->Insert(token->chText, DataItem::kValue)->item;
-    item->constant.valueKind = DataItem::kNumber;
-  }
+  DataItem* item = EnterConstant(token->chText);
+  if (item != nullptr) item->constant.valueKind = DataItem::kNumber;
   NextToken(formatScanner);
   if (kind != tkNumber) {
     SyntaxError(errInvalidFormatParameter, nullptr);
@@ -111,16 +119,9 @@ void CParse::PlainConstantNameFirst() {
 // default name = number, or default name = name. Until its value has been
 // read the constant has no value kind.
 void CParse::DefaultConstant() {
-  NextToken(formatScanner);
-  if (kind != tkWord) {
-    SyntaxError(errInvalidFormatParameter, nullptr);
-    return;
-  }
-  if (constants->Lookup(token->chText) != nullptr) {
-    SyntaxError(errRedefinedConstant, token->chText);
-    return;
-  }
-  DataItem& item = constants->Insert(token->chText, DataItem::kValue)->item;
+  DataItem* found = EnterNextConstant();
+  if (found == nullptr) return;
+  DataItem& item = *found;
   ExpectNext(tkEquals, errInvalidFormatParameter, formatScanner);
   NextToken(formatScanner);
   if (kind == tkNumber) {

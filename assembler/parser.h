@@ -52,6 +52,8 @@ class CParse {
   // Format files.
   void ReadFormatFile(const char* fileName, CPreProcessor* preprocessor);
   void BuildConstantTable(CPreProcessor* preprocessor);
+  DataItem* EnterConstant(const char* name);
+  DataItem* EnterNextConstant();
   void PlainConstantNumberFirst();
   void PlainConstantNameFirst();
   void DefaultConstant();
