@@ -1,14 +1,14 @@
 #include "line_reader.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "prefault.h"
 
 namespace platform {
 
@@ -80,21 +80,6 @@ ssize_t ReadUpTo(int fd, char* out, size_t count, bool sized) {
   return static_cast<ssize_t>(got);
 }
 
-// Maps the whole pages of buffer between the offsets from and to in one
-// call: the read that fills them would otherwise take a fault per page. A
-// kernel without MADV_POPULATE_WRITE refuses it, and the read faults as
-// before.
-void Prefault(char* buffer, size_t from, size_t to) {
-#ifdef MADV_POPULATE_WRITE
-  const uintptr_t page = 4096;
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(buffer) + from + page - 1) & ~(page - 1);
-  const uintptr_t last = (reinterpret_cast<uintptr_t>(buffer) + to) & ~(page - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#else
-  (void)buffer, (void)from, (void)to;
-#endif
-}
-
 }  // namespace
 
 LineReader::~LineReader() {
@@ -164,7 +149,8 @@ LineReader::Status LineReader::Load(const char* path) {
         status = kReadError;
         break;
       }
-      Prefault(grown, capacity_, capacity + 1 + kPadding);
+      // The bytes kept from before are mapped already.
+      Prefault(grown + capacity_, capacity + 1 + kPadding - capacity_);
       data_ = grown;
       capacity_ = capacity + 1 + kPadding;
     }
