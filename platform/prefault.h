@@ -1,7 +1,8 @@
-// Memory that the process is about to fill for the first time, mapped in
-// one system call instead of a page fault per page: on the virtual
-// machines the programs are measured on, a fault costs about 15 us and a
-// page mapped in one call about half of that.
+// Memory that a read is about to fill for the first time, mapped in one
+// system call instead of a page fault per page inside the kernel's copy:
+// on the virtual machine of the benchmarks such a fault cost about 15 us,
+// a page mapped ahead about half of that. Memory that the program itself
+// touches first gained nothing from it there.
 #pragma once
 
 #include <cstddef>
