@@ -1,8 +1,8 @@
 // Memory that a read is about to fill for the first time, mapped in one
-// system call instead of a page fault per page inside the kernel's copy:
-// on the virtual machine of the benchmarks such a fault cost about 15 us,
-// a page mapped ahead about half of that. Memory that the program itself
-// touches first gained nothing from it there.
+// system call instead of a page fault per page inside the kernel's copy.
+// On the virtual machine of the benchmarks a page fault cost about 15 us
+// and a page mapped ahead about half of that; it paid for the buffers of
+// whole-file reads, not for memory that the program touches first itself.
 #pragma once
 
 #include <cstddef>
