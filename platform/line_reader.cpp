@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "prefault.h"
+
 namespace platform {
 
 namespace {
@@ -147,6 +149,8 @@ LineReader::Status LineReader::Load(const char* path) {
         status = kReadError;
         break;
       }
+      // The bytes kept from before are mapped already.
+      Prefault(grown + capacity_, capacity + 1 + kPadding - capacity_);
       data_ = grown;
       capacity_ = capacity + 1 + kPadding;
     }
