@@ -9,8 +9,5 @@
 // nothing that an output could destroy.
 bool SameFile(const char* first, const char* second) {
   if (std::strcmp(first, second) == 0) return true;
-  const platform::FileIdentity a = platform::IdentityOfName(first);
-  const platform::FileIdentity b = platform::IdentityOfName(second);
-  return (a.regular || a.directory) && (b.regular || b.directory) && a.device == b.device &&
-         a.inode == b.inode;
+  return platform::IdentityOfName(first).SameFileOrFolderAs(platform::IdentityOfName(second));
 }

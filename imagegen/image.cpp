@@ -49,6 +49,12 @@ int image_header_length(ImageKind kind) { return static_cast<int>(kind); }
 int64_t image_offset(const unsigned char* position) { return position - image_buffer; }
 int64_t otp_offset(const unsigned char* position) { return position - otp_buffer; }
 
+// Bytes of the OTP image up to end reach into the last kKeySize bytes below
+// the otp size, the key's place.
+bool reaches_key_place(int64_t end, int32_t otp_size) {
+  return end > static_cast<int64_t>(otp_size) - kKeySize;
+}
+
 void require_image_room(const unsigned char* cursor, int64_t count) {
   if (!fits_in_buffer(cursor, count))
     refuse_run("buffer overflow, size %llx, cannot generate eeprom",
@@ -161,9 +167,7 @@ void finish_otp_image(const Settings& settings, ImageRun& run) {
 }
 
 void print_otp_summary(const Settings& settings, const ImageRun& run) {
-  // The content reaches into the bytes kept for the key.
-  const bool overflow =
-      static_cast<int64_t>(run.otp_length) > static_cast<int64_t>(settings.otp_size) - kKeySize;
+  const bool overflow = reaches_key_place(run.otp_length, settings.otp_size);
   std::printf("otp size %d, %d data blocks %s\n", run.otp_length, otp_data_block_count,
               overflow ? ", overflow" : "");
 }
@@ -175,7 +179,7 @@ void store_otp_key(const Settings& settings, const ImageRun& run) {
   // flags ends in front of the unwritten tail.
   const int64_t written =
       settings.placement_flags != 0 ? run.otp_length : run.otp_length - kOtpUnwrittenTail;
-  if (written > static_cast<int64_t>(settings.otp_size) - kKeySize)
+  if (reaches_key_place(written, settings.otp_size))
     refuse_run("otp size %d cannot hold %d bytes of content and the key", settings.otp_size,
                run.otp_length);
   store_key_in_otp(otp_buffer, settings.otp_size, settings.key_buffer,

@@ -20,7 +20,16 @@ struct FileIdentity {
   ino_t inode = 0;
 
   bool SameFileAs(const FileIdentity& other) const {
-    return regular && other.regular && device == other.device && inode == other.inode;
+    return regular && other.regular && SameNodeAs(other);
+  }
+  // The same, folders counted too: two names of one folder name one place.
+  bool SameFileOrFolderAs(const FileIdentity& other) const {
+    return (regular || directory) && (other.regular || other.directory) && SameNodeAs(other);
+  }
+
+ private:
+  bool SameNodeAs(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
   }
 };
 
