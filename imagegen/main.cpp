@@ -1,33 +1,5 @@
 // romsmith: builds the OTP image and the EEPROM or flash image of a device
 // from the code and data files in the working directory.
-#include "console.h"
-#include "image.h"
-#include "image_run_files.h"
-#include "options.h"
+#include "run.h"
 
-int main(int argc, char* argv[]) {
-  static Settings settings;
-  const int early_exit = read_options(argc, argv, settings);
-  // A console that lost lines makes no finished run; the run's own exit
-  // codes stand.
-  if (early_exit != kRunImages)
-    return early_exit == 0 && platform::console_write_failed() ? 1 : early_exit;
-  expect_later_inputs(settings);
-
-  static ImageRun run;
-  put_image_headers(settings, run);
-  start_image_encryption(settings, run);
-  put_code_blocks(settings, run);
-  put_sched_data_blocks(settings, run);
-  check_image_overflow(run);
-
-  finish_otp_image(settings, run);
-  print_otp_summary(settings, run);
-  store_otp_key(settings, run);
-  write_otp_file(settings, run);
-
-  finish_image(settings, run);
-  print_image_summary(settings, run);
-  write_image_file(settings, run);
-  return platform::console_write_failed() ? 1 : 0;
-}
+int main(int argc, char* argv[]) { return run_romsmith(argc, argv); }
