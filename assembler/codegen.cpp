@@ -30,7 +30,7 @@ CCodeGen::CCodeGen(const char* name, const char* extension) {
   // An extension such as .meta would make the ucode file overwrite an input.
   for (const char* input : {chSourceFileName, chListFileName, chIcodeFileName})
     if (SameFile(chUcodeFileName, input)) FatalError(fatalCreateIcodeFile);
-  if (!CreateOutputFile(ucode, chUcodeFileName, OutputUse::kGuarded))
+  if (!CreateOutputFile(ucode, chUcodeFileName, OutputUse::kReadBack))
     FatalError(fatalCreateIcodeFile);
 }
 

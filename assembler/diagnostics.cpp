@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pending_outputs.h"
 #include "run_files.h"
 
 const char* const ErrorTable[kErrorNumbers] = {
@@ -109,6 +110,12 @@ void CListBuffer::WriteText(const char* text) {
 
 void CListBuffer::FlushPendingLine() { Emit(chPending); }
 
+bool CListBuffer::CloseLog() {
+  if (!log.is_open()) return true;
+  log.close();
+  return !log.fail();
+}
+
 void CListBuffer::OpenLog() {
   if (!bLogToFile || log.is_open()) return;
   // No later output may be written over the log either.
@@ -167,6 +174,8 @@ void FatalError(int code) {
 }
 
 void EndProgram(int code) {
+  // A run that ends here commits nothing: the final outputs stay as they were.
+  platform::DiscardPendingOutputs();
   if (pEndHandler != nullptr) pEndHandler(code);
   std::exit(code);
 }

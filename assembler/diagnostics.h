@@ -26,6 +26,8 @@ class CListBuffer : public CTextOutBuffer {
   void FlushPendingLine();
   // In log mode, creates the log file once; fatal -10 when it cannot.
   void OpenLog();
+  // Closes the log, when open: false when it could not be completely written.
+  bool CloseLog();
   // Back to the state of construction: both lines empty, the log closed.
   void Restart();
 
@@ -127,8 +129,9 @@ void SyntaxError(int number, const char* text);
 // Writes the fatal message to standard error and ends the program with code.
 [[noreturn]] void FatalError(int code);
 
-// Ends the program with code: through the end handler when one is set (it
-// must not return), else by std::exit. Only a caller that runs the whole
+// Ends the program with code, after removing the temporary files of the
+// final outputs: through the end handler when one is set (it must not
+// return), else by std::exit. Only a caller that runs the whole
 // assembler inside a longer-lived process, such as the fuzz target, sets a
 // handler, which hands control back to it.
 using EndHandler = void (*)(int code);

@@ -8,6 +8,7 @@
 #include "listing.h"
 #include "parser.h"
 #include "preprocessor.h"
+#include "run_files.h"
 #include "run_settings.h"
 
 namespace {
@@ -78,6 +79,7 @@ void PrintStatistics() {
 }
 
 int RunAssembler(int argc, char** argv) {
+  StartFinalOutputs();
   PrintBanner();
   if (argc < 2) {
     std::fprintf(stderr, "usage:list <source.file>%d\n", argc);
@@ -108,7 +110,10 @@ int RunAssembler(int argc, char** argv) {
   WriteProgramFiles(chListFileName, codeGen.UcodeFileName());
 
   PrintStatistics();
-  // A console that lost lines makes no finished run.
+  // A console or a log that lost lines makes no finished run; only a
+  // finished run replaces the final outputs.
   if (platform::console_write_failed()) FatalError(fatalCreateLogFile);
+  if (!listBuffer.CloseLog()) FatalError(fatalCreateLogFile);
+  CommitFinalOutputs();
   return 0;
 }

@@ -112,7 +112,7 @@ void WriteTextLine(platform::TextOutput& out, const char* text) {
 }
 
 void CreateOutput(platform::TextOutput& file, const char* name, FatalCode fatalCode) {
-  if (!CreateOutputFile(file, name, OutputUse::kFinal)) FatalError(fatalCode);
+  if (!CreateFinalOutput(file, name, fatalCode)) FatalError(fatalCode);
 }
 
 void CloseOutput(platform::TextOutput& file, FatalCode fatalCode) {

@@ -1,3 +1,7 @@
 #include "driver.h"
+#include "pending_outputs.h"
 
-int main(int argc, char** argv) { return RunAssembler(argc, argv); }
+int main(int argc, char** argv) {
+  platform::PrepareOutputSignals();
+  return RunAssembler(argc, argv);
+}

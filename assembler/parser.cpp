@@ -35,7 +35,7 @@ CParse::CParse() {
       std::snprintf(chIcodeFileName, sizeof chIcodeFileName, "%.*s.icode", stem, chListFileName);
   if (length < 0 || length >= static_cast<int>(sizeof chIcodeFileName))
     FatalError(fatalCreateIcodeFile);
-  if (!CreateOutputFile(icode, chIcodeFileName, OutputUse::kGuarded) || !icode.good())
+  if (!CreateOutputFile(icode, chIcodeFileName, OutputUse::kReadBackBeforeFormats) || !icode.good())
     FatalError(fatalCreateIcodeFile);
 
   constants = new NameTable;

@@ -1,5 +1,8 @@
 #include "preprocessor.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -23,7 +26,7 @@ CPreProcessor::CPreProcessor(const char* sourceFileName) {
   std::memcpy(chListFileName, sourceFileName, prefix);
   std::strcpy(chListFileName + prefix, ".list");
 
-  if (!CreateOutputFile(list, chListFileName, OutputUse::kGuarded)) {
+  if (!CreateOutputFile(list, chListFileName, OutputUse::kReadBackBeforeFormats)) {
     // No destructor runs for an unfinished object: the scanner goes here,
     // so that an end handed back to a caller leaves nothing behind.
     delete scanner;
@@ -293,8 +296,14 @@ void CPreProcessor::RefuseLine() {
   Refuse(fatalCreateListFile);
 }
 
+// The list file goes with the run; a name that is a link stays, and the
+// file it leads to is emptied.
 void CPreProcessor::Refuse(FatalCode code) {
   list.Close();
-  std::remove(chListFileName);
+  struct stat status;
+  if (::lstat(chListFileName, &status) == 0 && S_ISREG(status.st_mode))
+    std::remove(chListFileName);
+  else
+    ::truncate(chListFileName, 0);
   FatalError(code);
 }

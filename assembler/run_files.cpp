@@ -8,7 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "diagnostics.h"
 #include "output_guard.h"
+#include "pending_outputs.h"
 
 platform::RunFiles runFiles;
 
@@ -45,14 +47,21 @@ const char* MetaFileThatIs(const platform::FileIdentity& identity) {
 }
 
 // The descriptor of the output, open and emptied; -1 when it cannot be
-// created, or after the line that names the file of the run that it is.
+// created, or after the line that says why it must not be written.
+int Opened(const char* name, const platform::GuardedOutput& output) {
+  if (output.status == platform::GuardedOutput::kSameFile) ReportSameFile(name, output.same_as);
+  if (output.status == platform::GuardedOutput::kNoRegularFile) {
+    std::fprintf(stderr, "%s is no regular file\n", name);
+    std::fflush(stderr);
+  }
+  return output.descriptor;
+}
+
 int OpenOutput(const char* name, OutputUse use) {
   platform::OutputRules rules;
-  rules.guarded = use != OutputUse::kFinal;
-  if (use == OutputUse::kLog) rules.check_after = MetaFileThatIs;
-  const platform::GuardedOutput output = platform::OpenGuardedOutput(runFiles, name, rules);
-  if (output.same_as != nullptr) ReportSameFile(name, output.same_as);
-  return output.descriptor;
+  rules.read_back = use != OutputUse::kLog;
+  if (use != OutputUse::kReadBack) rules.check_existing = MetaFileThatIs;
+  return Opened(name, platform::OpenGuardedOutput(runFiles, name, rules));
 }
 
 }  // namespace
@@ -64,6 +73,20 @@ bool CreateOutputFile(platform::TextFile& file, const char* name, OutputUse use)
 
 bool CreateOutputFile(platform::TextOutput& file, const char* name, OutputUse use) {
   return file.Adopt(OpenOutput(name, use));
+}
+
+bool CreateFinalOutput(platform::TextOutput& file, const char* name, int fatalCode) {
+  return file.Adopt(Opened(name, platform::OpenFinalOutput(runFiles, name, {}, fatalCode)));
+}
+
+void StartFinalOutputs() { platform::StartPendingOutputs(".ucforge-", stderr); }
+
+void CommitFinalOutputs() {
+  const platform::CommitFailure failure = platform::CommitPendingOutputs();
+  if (failure.name == nullptr) return;
+  std::fprintf(stderr, "cannot rename %s\n", failure.name);
+  std::fflush(stderr);
+  FatalError(failure.tag);
 }
 
 bool CheckInputFile(const platform::FileIdentity& identity, const char* name) {

@@ -106,7 +106,6 @@ int64_t put_otp_crc(int64_t n) {
 void write_output(const char* path, const unsigned char* bytes, int64_t count,
                   bool owner_only = false) {
   if (!write_byte_lines(path, bytes, count, owner_only)) refuse_run("cannot write file %s", path);
-  note_output_written(path);
 }
 
 }  // namespace
@@ -246,11 +245,7 @@ void write_image_file(const Settings& settings, const ImageRun& run) {
 bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t count,
                       bool owner_only) {
   platform::HexLineFile out;
-  if (!open_output(out, path, owner_only)) return false;
+  if (open_output(out, path, owner_only) != platform::GuardedOutput::kOpen) return false;
   out.put_byte_lines(bytes, count > 0 ? static_cast<size_t>(count) : 0);
-  if (!out.close()) {
-    std::remove(path);  // never leave a file that looks complete
-    return false;
-  }
-  return true;
+  return out.close();
 }

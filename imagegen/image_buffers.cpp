@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
+
+#include "pending_outputs.h"
 
 unsigned char image_buffer[kImageBufferSize];
 unsigned char otp_buffer[kOtpBufferSize];
@@ -13,11 +13,6 @@ int eeprom_data_block_count = 0;
 int otp_data_block_count = 0;
 
 namespace {
-std::vector<std::string>& written_outputs() {
-  static std::vector<std::string> paths;
-  return paths;
-}
-
 RefusalHandler refusal_handler = nullptr;
 
 bool fits_in(const unsigned char* position, int64_t count, const unsigned char* begin,
@@ -34,10 +29,6 @@ bool fits_in_buffer(const unsigned char* position, int64_t count) {
          fits_in(position, count, otp_buffer, kOtpBufferSize);
 }
 
-void note_output_written(const char* path) { written_outputs().push_back(path); }
-
-void forget_written_outputs() { written_outputs().clear(); }
-
 void set_refusal_handler(RefusalHandler handler) { refusal_handler = handler; }
 
 void refuse_run(const char* format, ...) {
@@ -47,8 +38,7 @@ void refuse_run(const char* format, ...) {
   va_end(args);
   std::printf("\n");
   std::fflush(stdout);
-  for (const std::string& path : written_outputs()) std::remove(path.c_str());
-  written_outputs().clear();
+  platform::DiscardPendingOutputs();
   if (refusal_handler != nullptr) refusal_handler();
   std::exit(1);
 }

@@ -20,11 +20,9 @@ extern int otp_data_block_count;
 // before it writes a block whose size comes from its input.
 bool fits_in_buffer(const unsigned char* position, int64_t count);
 
-// Notes an output file as written, so that a refused run can remove it.
-void note_output_written(const char* path);
-
-// Prints the message as one line on standard output, removes every output
-// file written so far and ends the run with exit code 1.
+// Prints the message as one line on standard output, removes the temporary
+// files of the outputs written so far (every earlier output stays as it
+// was) and ends the run with exit code 1.
 [[noreturn]] void refuse_run(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A harness that runs the readers many times in one process (a fuzzer)
@@ -32,6 +30,3 @@ void note_output_written(const char* path);
 // A handler that returns still ends the process; nullptr restores the exit.
 using RefusalHandler = void (*)();
 void set_refusal_handler(RefusalHandler handler);
-
-// Forgets the outputs noted so far, for such a harness between two runs.
-void forget_written_outputs();

@@ -1,10 +1,9 @@
 #include "image_run_files.h"
 
-#include <sys/stat.h>
-
 #include "file_identity.h"
 #include "image_buffers.h"
-#include "output_guard.h"
+#include "pending_outputs.h"
+#include "zcode.h"
 
 namespace {
 
@@ -36,19 +35,24 @@ const char* later_input_that_is(const platform::FileIdentity& output) {
 
 }  // namespace
 
+void start_run_files() { platform::StartPendingOutputs(".romsmith-", stdout); }
+
 void expect_later_inputs(const Settings& settings) {
   later_count = 0;
   if (settings.bank_mode != 0 || settings.image_kind == kFlashImage)
     later_inputs[later_count++] = "out.rom";
   if (settings.bank_mode != 0) {
-    // zcode.rom is read only in place of a missing program.lis.
-    struct stat status;
-    later_inputs[later_count++] = stat("program.lis", &status) == 0 ? "program.lis" : "zcode.rom";
+    // zcode.rom is read only in place of a program.lis that does not open.
+    later_inputs[later_count++] = open_program_listing() ? "program.lis" : "zcode.rom";
   }
 }
 
 bool open_input(const platform::LineReader& file, const char* path) {
-  if (!file.is_open()) return false;
+  if (!file.is_open()) {
+    // Missing now, but an output of the run will be committed there.
+    if (const char* output = platform::FinalOutputAt(path)) refuse_same_file(output, path);
+    return false;
+  }
   note_input_at(file.descriptor(), path);
   return true;
 }
@@ -57,19 +61,27 @@ void check_read(const platform::LineReader& file, const char* path) {
   if (file.read_failed()) refuse_run("cannot read file %s", path);
 }
 
-bool open_output(platform::HexLineFile& file, const char* path, bool owner_only) {
+platform::GuardedOutput::Status open_output(platform::HexLineFile& file, const char* path,
+                                            bool owner_only) {
   for (int i = 0; i < later_count; ++i)
     later_identities[i] = platform::IdentityOfName(later_inputs[i]);
   platform::OutputRules rules;
   rules.owner_only = owner_only;
   rules.check_before = later_input_that_is;
-  const platform::GuardedOutput output = platform::OpenGuardedOutput(run_files, path, rules);
+  const platform::GuardedOutput output = platform::OpenFinalOutput(run_files, path, rules, 0);
   if (output.same_as != nullptr) refuse_same_file(path, output.same_as);
-  return file.adopt(output.descriptor);
+  file.adopt(output.descriptor);
+  return output.status;
+}
+
+void commit_outputs() {
+  const platform::CommitFailure failure = platform::CommitPendingOutputs();
+  if (failure.name != nullptr) refuse_run("cannot rename %s", failure.name);
 }
 
 void forget_run_files() {
-  forget_written_outputs();
+  platform::DiscardPendingOutputs();
   run_files.Clear();
   later_count = 0;
+  forget_program_listing();
 }

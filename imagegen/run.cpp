@@ -4,6 +4,7 @@
 #include "image.h"
 #include "image_run_files.h"
 #include "options.h"
+#include "pending_outputs.h"
 
 int run_romsmith(int argc, char* argv[]) {
   static Settings settings;
@@ -12,6 +13,7 @@ int run_romsmith(int argc, char* argv[]) {
   // codes stand.
   if (early_exit != kRunImages)
     return early_exit == 0 && platform::console_write_failed() ? 1 : early_exit;
+  start_run_files();
   expect_later_inputs(settings);
 
   static ImageRun run;
@@ -30,5 +32,11 @@ int run_romsmith(int argc, char* argv[]) {
   finish_image(settings, run);
   print_image_summary(settings, run);
   write_image_file(settings, run);
-  return platform::console_write_failed() ? 1 : 0;
+  // Only a run that succeeded replaces its outputs.
+  if (platform::console_write_failed()) {
+    platform::DiscardPendingOutputs();
+    return 1;
+  }
+  commit_outputs();
+  return 0;
 }

@@ -138,17 +138,32 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
   return cursor;
 }
 
+// Read through the open that decided which zcode input the run reads.
+platform::WindowReader program_listing;
+bool program_listing_opened = false;
+
 }  // namespace
+
+bool open_program_listing() {
+  program_listing.Open("program.lis");
+  program_listing_opened = true;
+  return program_listing.is_open();
+}
+
+void forget_program_listing() { program_listing_opened = false; }
 
 unsigned char* build_zcode_banks(unsigned char* cursor, int bank_mode, int checksum_flag) {
   const int bank_size = bank_mode == 1 ? kSmallBankWords : kLargeBankWords;
-  platform::WindowReader listing("program.lis");
+  if (!program_listing_opened) open_program_listing();
+  program_listing_opened = false;
+  platform::WindowReader& listing = program_listing;
   if (!open_input(listing, "program.lis")) return copy_earlier_banks(cursor);
 
   clear_table();
   platform::HexLineFile rom;
-  if (!open_output(rom, "zcode.rom")) refuse_run("cannot create zcode.rom");
-  note_output_written("zcode.rom");
+  const platform::GuardedOutput::Status status = open_output(rom, "zcode.rom");
+  if (status == platform::GuardedOutput::kWriteError) refuse_run("cannot write zcode.rom");
+  if (status != platform::GuardedOutput::kOpen) refuse_run("cannot create zcode.rom");
 
   const int max = read_program_listing(listing, bank_size);
   check_read(listing, "program.lis");

@@ -35,20 +35,20 @@ const char* RunFiles::AddInput(const char* name, const FileIdentity& identity) {
   DropVanished();
   for (const File& file : files_)
     if (file.written && file.identity.SameFileAs(identity)) return file.name.c_str();
-  Record(name, identity, true, false);
+  Record(name, identity, false);
   return nullptr;
 }
 
 void RunFiles::AddReadBack(const char* name, const FileIdentity& identity) {
   DropVanished();
-  Record(name, identity, true, false);
+  Record(name, identity, false);
 }
 
-const char* RunFiles::AddOutput(const char* name, const FileIdentity& identity, bool guarded) {
+const char* RunFiles::AddOutput(const char* name, const FileIdentity& identity) {
   DropVanished();
   for (const File& file : files_)
-    if (file.guarded && file.identity.SameFileAs(identity)) return file.name.c_str();
-  Record(name, identity, guarded, true);
+    if (file.identity.SameFileAs(identity)) return file.name.c_str();
+  Record(name, identity, true);
   return nullptr;
 }
 
@@ -63,16 +63,15 @@ void RunFiles::DropVanished() {
 }
 
 // A file met again keeps one entry, with the roles of both meetings.
-void RunFiles::Record(const char* name, const FileIdentity& identity, bool guarded, bool written) {
+void RunFiles::Record(const char* name, const FileIdentity& identity, bool written) {
   if (!identity.regular) return;
   for (File& file : files_) {
     if (file.identity.SameFileAs(identity)) {
-      file.guarded = file.guarded || guarded;
       file.written = file.written || written;
       return;
     }
   }
-  files_.push_back(File{name, identity, guarded, written});
+  files_.push_back(File{name, identity, written});
 }
 
 }  // namespace platform

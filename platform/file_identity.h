@@ -39,10 +39,9 @@ FileIdentity IdentityOf(int descriptor);
 FileIdentity IdentityOfName(const char* path);
 
 // The files a run has opened. An input is compared with the outputs the run
-// has opened so far, an output with the files it must not be written over:
-// its inputs, and those of its outputs that it reads back or that no later
-// output may overwrite (a log). A file counts while the name it was opened
-// by still leads to it.
+// has opened so far, an output with every file of the run: its inputs and
+// its other outputs, so that no two outputs are one file. A file counts
+// while the name it was opened by still leads to it.
 class RunFiles {
  public:
   // An input just opened: the name of a recorded output that is the same
@@ -52,10 +51,9 @@ class RunFiles {
   // with nothing.
   void AddReadBack(const char* name, const FileIdentity& identity);
   // An output just opened, before anything of it is emptied: the name of a
-  // recorded input (or guarded output) that is the same file, or nullptr.
-  // The output is recorded when it is no such file; guarded, it is then
-  // compared with later outputs like an input.
-  const char* AddOutput(const char* name, const FileIdentity& identity, bool guarded);
+  // recorded file that is the same file, or nullptr. The output is recorded
+  // when it is no such file.
+  const char* AddOutput(const char* name, const FileIdentity& identity);
   // Forgets every file, for a process that runs more than one run.
   void Clear() { files_.clear(); }
 
@@ -63,10 +61,9 @@ class RunFiles {
   struct File {
     std::string name;
     FileIdentity identity;
-    bool guarded;  // no output may be written over it
     bool written;  // no input may be it
   };
-  void Record(const char* name, const FileIdentity& identity, bool guarded, bool written);
+  void Record(const char* name, const FileIdentity& identity, bool written);
   void DropVanished();
 
   std::vector<File> files_;

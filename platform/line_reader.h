@@ -194,7 +194,10 @@ class LineReader {
 // A reader with its window inside: a file read through it allocates nothing.
 class WindowReader : public LineReader {
  public:
-  explicit WindowReader(const char* path) : LineReader(bytes_, sizeof bytes_) { Open(path); }
+  // No file until Open.
+  WindowReader() : LineReader(bytes_, sizeof bytes_) {}
+  explicit WindowReader(const char* path) : WindowReader() { Open(path); }
+  using LineReader::Open;
 
  private:
   static constexpr size_t kWindowSize = 1 << 16;

@@ -1,7 +1,15 @@
 // How every output of a run is opened, so that no output is written over a
-// file the run must keep: the file is opened for writing without emptying
-// it (created when missing), told by device and inode, compared with the
-// run's files, and only then emptied. A refused file keeps every byte.
+// file the run must keep: the file an output leads to is told by device and
+// inode (or, when it is not there yet, by its path) and compared with the
+// run's files before a byte of it changes. A refused file keeps every byte.
+//
+// Two kinds of outputs:
+// - written in place (the files a later pass reads back, and the log):
+//   opened without emptying it, compared, and only then emptied;
+// - final outputs: written to a temporary file beside the file they lead
+//   to, renamed over it when the run commits (pending_outputs.h). A name
+//   that leads to no regular file (/dev/null, a FIFO), or a file in a folder
+//   where no temporary file may be made, is written in place.
 #pragma once
 
 #include "file_identity.h"
@@ -9,31 +17,48 @@
 namespace platform {
 
 // A comparison of the program's own: the name of a file that the output
-// just opened must not be, or nullptr.
+// must not be, or nullptr.
 using OutputCheck = const char* (*)(const FileIdentity& output);
 
 struct OutputRules {
-  // Later outputs are kept from it as from an input: the run reads it back,
-  // or no later output may overwrite it.
-  bool guarded = false;
   // Readable and writable by its owner alone before anything of it is
-  // emptied: created so, and a regular file that is there restricted.
+  // written: created so, and a regular file that is there restricted.
   bool owner_only = false;
-  // Made before, and after, the comparison with the run's files.
+  // Written and then read back by a later pass: it must be a regular file.
+  bool read_back = false;
+  // Made before the comparison with the run's files.
   OutputCheck check_before = nullptr;
-  OutputCheck check_after = nullptr;
+  // Made after it, and only for a file that was there before the open: a
+  // file the open creates holds nothing to lose.
+  OutputCheck check_existing = nullptr;
 };
 
 struct GuardedOutput {
-  // Open for writing and emptied, for the output class to take over; -1
-  // when the file could not be opened, restricted or emptied, or is refused.
+  enum Status {
+    kOpen,           // descriptor: open for writing, empty
+    kCannotCreate,   // the file cannot be opened, restricted or emptied
+    kSameFile,       // same_as: the file of the run that the output is
+    kNoRegularFile,  // read_back, and the name leads to a device, FIFO or folder
+    kWriteError,     // no temporary file could be made for it (a full disk)
+  };
+  Status status = kCannotCreate;
   int descriptor = -1;
-  // When refused: the name of the file of the run that the output is.
   const char* same_as = nullptr;
 };
 
-// Opens path as an output of the run that files records; an output that is
-// accepted is recorded there.
+// Opens path in place as an output of the run that files records; an
+// output that is accepted is recorded there.
 GuardedOutput OpenGuardedOutput(RunFiles& files, const char* path, const OutputRules& rules);
+
+// Opens a final output: a temporary file that CommitPendingOutputs renames
+// over the file path leads to, tagged with tag; or, for a name that leads
+// to no regular file or into a folder where no temporary file may be made,
+// path itself as OpenGuardedOutput opens it.
+GuardedOutput OpenFinalOutput(RunFiles& files, const char* path, const OutputRules& rules,
+                              int tag);
+
+// The final output still to be committed over the file that path leads
+// to, for a path that is not there yet; nullptr when there is none.
+const char* FinalOutputAt(const char* path);
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #include "codegen.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -528,18 +530,22 @@ TEST_F(CodeGenDeathTest, UcodeFileThatCannotBeCreatedIsFatal) {
               "Failed to create intermediate code file\n");
 }
 
-// On a full device the first failed write ends the pass: it does not go on
-// through the 0x0FFFFFFF filler records in front of the instruction. A pass
-// that went on would reach the line's command and report it as unknown; the
-// time limit of the test (tests/CMakeLists.txt) bounds the long run.
+// Under a file-size limit the first failed write ends the pass: it does not
+// go on through the 0x0FFFFFFF filler records in front of the instruction.
+// A pass that went on would reach the line's command and report it as
+// unknown; the time limit of the test (tests/CMakeLists.txt) bounds the
+// long run.
 TEST_F(CodeGenDeathTest, FailedWriteEndsThePassAtOnce) {
   WriteFile(chIcodeFileName, Icode(0x0FFFFFFF, 1, "unknown"));
   const std::string prog = dir.path("prog");
   const std::string console = dir.path("console.txt");
-  ASSERT_EQ(symlink("/dev/full", (prog + ".rom").c_str()), 0);
   EXPECT_EXIT(
       {
         if (std::freopen(console.c_str(), "w", stdout) == nullptr) std::abort();
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 1 << 20;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::abort();
         CCodeGen codeGen(prog.c_str(), ".rom");
         codeGen.Generate(&constants, &commands, true);
       },

@@ -12,6 +12,7 @@
 
 #include "diagnostics.h"
 #include "exit_status.h"
+#include "run_files.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -75,6 +76,7 @@ class ListingTest : public ::testing::Test {
     WriteFile("prog.rom", ucode);
     testing::internal::CaptureStdout();
     WriteProgramFiles("prog.list", "prog.rom");
+    CommitFinalOutputs();
     return testing::internal::GetCapturedStdout();
   }
 
@@ -113,6 +115,7 @@ TEST_F(ListingTest, MissingListFileGivesNoLinesAtAll) {
   WriteFile("prog.rom", "");
   testing::internal::CaptureStdout();
   WriteProgramFiles("absent.list", "prog.rom");
+  CommitFinalOutputs();
   const std::string console = testing::internal::GetCapturedStdout();
   EXPECT_EQ(console, "file prog.rom\nlast ram addr is 0 , rom addr is 0\n");
   EXPECT_EQ(Lis(), "");
@@ -281,6 +284,7 @@ TEST_F(ListingTest, FillerRecordsAndMissingUcodeFileGiveZeroWords) {
   std::remove("prog.rom");
   testing::internal::CaptureStdout();
   WriteProgramFiles("prog.list", "prog.rom");
+  CommitFinalOutputs();
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(Lis(), "              org 0\r\n0001 00000000 a \r\n\r\n");
 }

@@ -57,16 +57,18 @@ TEST(RunOutputs, OutputThatCannotBeCreatedOrWrittenEndsTheRun) {
       {"prog.icode", kFullDevice, {}, fatalCreateIcodeFile, code, 2},
       {"prog.rom", kFolder, {}, fatalCreateIcodeFile, code, 3},
       {"prog.rom", kFullDevice, {}, fatalCreateIcodeFile, code, 3},
-      {"program.lis", kFolder, {}, fatalCreateListFile, listing, 4},
-      {"program.lis", kFullDevice, {}, fatalCreateListFile, listing, 6},
-      {"romcode.rom", kFolder, {}, fatalCreateBinFile, bin, 5},
-      {"romcode.rom", kFullDevice, {}, fatalCreateBinFile, bin, 6},
-      {"ramcode.rom", kFolder, {}, fatalCreateBinFile, bin, 6},
-      {"ramcode.rom", kFullDevice, {}, fatalCreateBinFile, bin, 6},
+      // The final outputs are replaced only at the end of a run that
+      // succeeds: none of them is there afterwards.
+      {"program.lis", kFolder, {}, fatalCreateListFile, listing, 3},
+      {"program.lis", kFullDevice, {}, fatalCreateListFile, listing, 3},
+      {"romcode.rom", kFolder, {}, fatalCreateBinFile, bin, 3},
+      {"romcode.rom", kFullDevice, {}, fatalCreateBinFile, bin, 3},
+      {"ramcode.rom", kFolder, {}, fatalCreateBinFile, bin, 3},
+      {"ramcode.rom", kFullDevice, {}, fatalCreateBinFile, bin, 3},
       // The log is created at the first line of the source pass and
-      // closed when the process ends.
+      // closed before the final outputs are committed.
       {"bt.log", kFolder, {">"}, fatalCreateLogFile, log, 1},
-      {"bt.log", kFullDevice, {">"}, fatalCreateLogFile, log, 6},
+      {"bt.log", kFullDevice, {">"}, fatalCreateLogFile, log, 3},
       {"missing/run.log", kFolder, {">", "missing/run.log"}, fatalCreateLogFile, log, 1},
   };
   const std::filesystem::path home = std::filesystem::current_path();
@@ -82,11 +84,17 @@ TEST(RunOutputs, OutputThatCannotBeCreatedOrWrittenEndsTheRun) {
     } else {
       std::filesystem::create_symlink("/dev/full", c.blocked);
     }
+    // A file that a later pass reads back must be a regular file.
+    const std::string name = c.blocked;
+    const bool readBack = name == "prog.list" || name == "prog.icode" || name == "prog.rom";
+    const std::string before = readBack ? std::string(c.blocked) + " is no regular file\n" : "";
     EXPECT_EXIT(RunQuietly(c.options), ::testing::ExitedWithCode(ExitStatusOf(c.code)),
-                std::string("^\\*\\*\\* Fatal Translator error: ") + c.message + "$")
+                "^" + before + "\\*\\*\\* Fatal Translator error: " + c.message + "$")
         << c.blocked;
-    for (int i = c.firstMissing; i < 6; ++i)
+    for (int i = c.firstMissing; i < 6; ++i) {
+      if (kOutputs[i] == name) continue;
       EXPECT_FALSE(std::filesystem::exists(kOutputs[i])) << c.blocked << ": " << kOutputs[i];
+    }
     std::filesystem::current_path(home);
   }
 }

@@ -319,7 +319,7 @@ TEST_F(SourceBufferDeath, AnOutputOfTheRunIsNoSourceOrFormatFile) {
   for (const Case& c : cases) {
     ResetRunState();
     platform::TextFile file;
-    ASSERT_TRUE(CreateOutputFile(file, output.c_str(), OutputUse::kGuarded));
+    ASSERT_TRUE(CreateOutputFile(file, output.c_str(), OutputUse::kReadBack));
     file << "written\n";
     file.close();
     if (!c.refusal) {

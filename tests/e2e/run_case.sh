@@ -5,7 +5,9 @@
 #              arguments, split at blanks; '' stands for an empty argument
 #   files/     (optional) copied into the working directory before the run
 #   parent/    (optional) copied into the folder above the working directory;
-#              what the run leaves there is not checked
+#              what the run leaves there is checked only with expected_parent/
+#   setup      (optional) a bash script run in the working directory before the
+#              commands, for what git cannot hold: hard links, FIFOs
 #   stdout     expected standard output of all commands together
 #   stdout_to  (optional) a path that standard output goes to instead, such as
 #              /dev/full for a console that cannot be written; stdout is then
@@ -16,6 +18,10 @@
 #   absent     (optional) names, one a line, that must not exist afterwards
 #   ignore     (optional) names, one a line, that the run leaves in the working
 #              directory with contents that are not compared
+#   expected_parent/ (optional) files that the folder above the working
+#              directory must hold afterwards; it then holds exactly the
+#              entries of parent/ and expected_parent/ besides the working
+#              directory
 # stdout, stderr and status must be there; an empty one means "must be empty".
 # Afterwards the working directory holds exactly the entries of files/ and
 # expected/, less the names in absent, plus the names in ignore (with what is
@@ -37,6 +43,13 @@ work=$scratch/root/work
 mkdir -p "$work"
 [ -d "$case_dir/files" ] && cp -R "$case_dir/files/." "$work/"
 [ -d "$case_dir/parent" ] && cp -R "$case_dir/parent/." "$scratch/root/"
+if [ -f "$case_dir/setup" ]; then
+  setup=$(cd "$case_dir" && pwd)/setup
+  if ! (cd "$work" && bash "$setup"); then
+    echo "CASE SETUP FAILED: $case_dir/setup"
+    exit 1
+  fi
+fi
 
 : >"$scratch/stdout" >"$scratch/stderr" >"$scratch/status"
 stdout_path=$scratch/stdout
@@ -90,6 +103,23 @@ fi
 entries() {
   [ -d "$1" ] && (cd "$1" && find . -mindepth 1 | sed 's|^\./||')
 }
+if [ -d "$case_dir/expected_parent" ]; then
+  while IFS= read -r -d '' file; do
+    name=${file#"$case_dir/expected_parent/"}
+    if [ ! -f "$scratch/root/$name" ]; then
+      echo "MISSING: ../$name"
+      failed=1
+    else
+      compare "$file" "$scratch/root/$name" "../$name"
+    fi
+  done < <(find "$case_dir/expected_parent" -type f -print0)
+  extra=$(comm -13 <( (entries "$case_dir/parent"; entries "$case_dir/expected_parent") | LC_ALL=C sort -u) \
+    <(entries "$scratch/root" | grep -v '^work\(/\|$\)' | LC_ALL=C sort))
+  if [ -n "$extra" ]; then
+    echo "EXTRA ENTRY: ../$extra"
+    failed=1
+  fi
+fi
 # The names of a list file, blank lines skipped.
 names() {
   [ -f "$1" ] && grep -v '^$' "$1"

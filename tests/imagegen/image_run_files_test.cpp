@@ -51,10 +51,10 @@ class ImageRunFiles : public WorkDirTest {
     ASSERT_TRUE(open_input(in, path)) << path;
   }
 
-  // One byte line, "5a" and its line end.
+  // One byte line, "5a" and its line end, to be committed.
   static bool write_output(const char* path) {
     platform::HexLineFile out;
-    if (!open_output(out, path)) return false;
+    if (open_output(out, path) != platform::GuardedOutput::kOpen) return false;
     const unsigned char byte = 0x5a;
     out.put_byte_lines(&byte, 1);
     return out.close();
@@ -101,6 +101,7 @@ TEST_F(ImageRunFiles, AnOutputOverAnInputIsRefusedBeforeItIsEmptied) {
   EXPECT_EQ(ReadBytes("ramcode.rom"), "12345678\r\n");
   // Another file, and a link to a device, are written as they are.
   EXPECT_EQ(refusal_of([] { EXPECT_TRUE(write_output("eeprom.dat")); }), "");
+  commit_outputs();
   EXPECT_EQ(ReadBytes("eeprom.dat"), "5a\r\n");
   ASSERT_EQ(symlink("/dev/null", "flash.dat"), 0);
   ASSERT_EQ(symlink("/dev/null", "fwram.rom"), 0);
@@ -109,10 +110,24 @@ TEST_F(ImageRunFiles, AnOutputOverAnInputIsRefusedBeforeItIsEmptied) {
 }
 
 TEST_F(ImageRunFiles, AnInputThatIsAnOutputIsRefusedWhenOpened) {
+  WriteFile("fwram.rom", "12345678\r\n");
+  ASSERT_EQ(symlink("fwram.rom", "otp.dat"), 0);
+  EXPECT_TRUE(write_output("otp.dat"));
+  EXPECT_EQ(refusal_of([] { read_input("fwram.rom"); }),
+            "otp.dat is the same file as fwram.rom, exit.\n");
+  EXPECT_EQ(ReadBytes("fwram.rom"), "12345678\r\n");
+}
+
+// A link to a file that is not there yet creates nothing before the run
+// commits: the input it leads to is still missing, and nothing is lost.
+TEST_F(ImageRunFiles, AnOutputLinkedToAMissingInputCreatesItOnlyAtTheEnd) {
   ASSERT_EQ(symlink("out.rom", "otp.dat"), 0);
-  EXPECT_TRUE(write_output("otp.dat"));  // out.rom was missing: nothing to lose
-  EXPECT_EQ(refusal_of([] { read_input("out.rom"); }),
-            "otp.dat is the same file as out.rom, exit.\n");
+  EXPECT_TRUE(write_output("otp.dat"));
+  platform::WindowReader in("out.rom");
+  EXPECT_FALSE(in.is_open());
+  commit_outputs();
+  EXPECT_EQ(ReadBytes("out.rom"), "5a\r\n");
+  EXPECT_EQ(ReadBytes("otp.dat"), "5a\r\n");  // still a link
 }
 
 // Inputs read after the first output are guarded by name from the start.
@@ -143,7 +158,10 @@ TEST_F(ImageRunFiles, LaterInputsAreKeptFromEarlierOutputs) {
     settings.bank_mode = c.bank_mode;
     settings.image_kind = c.image_kind;
     expect_later_inputs(settings);
-    const std::string refusal = refusal_of([] { write_output("otp.dat"); });
+    const std::string refusal = refusal_of([] {
+      write_output("otp.dat");
+      commit_outputs();
+    });
     EXPECT_EQ(refusal,
               c.refused ? std::string("otp.dat is the same file as ") + c.target + ", exit.\n" : "")
         << c.how;

@@ -11,6 +11,7 @@
 
 #include "crc16.h"
 #include "exit_status.h"
+#include "image_run_files.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
@@ -175,26 +176,35 @@ TEST_F(ImageDeathTest, OtpContentBeyondTheBufferIsRefused) {
 TEST_F(Image, ByteLinesWithCrLf) {
   const unsigned char bytes[] = {0x00, 0xAB, 0x7F};
   ASSERT_TRUE(write_byte_lines("out.dat", bytes, 3));
+  commit_outputs();
   EXPECT_EQ(ReadBytes("out.dat"), "00\r\nab\r\n7f\r\n");
   EXPECT_FALSE(write_byte_lines("no/such/dir/out.dat", bytes, 3));
 }
 
-TEST_F(Image, ByteLinesThatCannotBeWrittenLeaveNoFile) {
+// A name that leads to a device is written in place, and a link to it
+// stays what it was.
+TEST_F(Image, ByteLinesThatCannotBeWrittenKeepTheLink) {
   ASSERT_EQ(symlink("/dev/full", "full.dat"), 0);
   const std::vector<unsigned char> bytes(100000, 0x5A);
   EXPECT_FALSE(write_byte_lines("full.dat", bytes.data(), 100000));
-  EXPECT_FALSE(std::filesystem::is_symlink("full.dat"));
+  EXPECT_TRUE(std::filesystem::is_symlink("full.dat"));
 }
 
-TEST_F(ImageDeathTest, OutputThatCannotBeWrittenRemovesTheOthers) {
+TEST_F(ImageDeathTest, OutputThatCannotBeWrittenLeavesTheEarlierOnes) {
   settings_.placement_flags = 1;
   put_image_headers(settings_, run_);
   run_.otp_length = 2;
-  write_otp_file(settings_, run_);
-  ASSERT_FALSE(ReadBytes("otp.dat").empty());
+  WriteFile("otp.dat", "earlier\r\n");
   std::filesystem::create_directory("eeprom.dat");
-  EXPECT_EXIT(write_image_file(settings_, run_), testing::ExitedWithCode(kRomsmithRefused), "");
-  EXPECT_FALSE(std::filesystem::exists("otp.dat"));
+  EXPECT_EXIT(
+      {
+        start_run_files();
+        write_otp_file(settings_, run_);
+        write_image_file(settings_, run_);
+      },
+      testing::ExitedWithCode(kRomsmithRefused), "");
+  EXPECT_EQ(ReadBytes("otp.dat"), "earlier\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);
 }
 
 // otp.dat of an encrypted run holds the key: only its owner may read it,
@@ -212,16 +222,23 @@ TEST_F(Image, EncryptedRunsOtpFileIsTheOwnersAlone) {
     }
     otp_buffer[0] = 0x80;
     write_otp_file(settings_, run_);
+    commit_outputs();
     EXPECT_EQ(ModeOf("otp.dat"), 0600u);
     const std::string text = ReadBytes("otp.dat");
     EXPECT_EQ(text.size(), 2048u * 4);
     EXPECT_EQ(text.substr(0, 8), "80\r\n00\r\n");
   }
-  // A run without encryption leaves the mode to the file creation mask.
+  // A run without encryption leaves the mode of a new file to the file
+  // creation mask, and a file it replaces keeps its mode.
   std::remove("otp.dat");
   settings_.encryption_flag = false;
   write_otp_file(settings_, run_);
+  commit_outputs();
   EXPECT_EQ(ModeOf("otp.dat"), 0644u);
+  ASSERT_EQ(chmod("otp.dat", 0640), 0);
+  write_otp_file(settings_, run_);
+  commit_outputs();
+  EXPECT_EQ(ModeOf("otp.dat"), 0640u);
 }
 
 // The image's XIP offset block holds three bytes: 0xFFFFFF is the largest

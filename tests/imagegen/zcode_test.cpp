@@ -84,6 +84,7 @@ class ZcodeBanks : public ::testing::Test {
     std::memset(image_buffer, kUntouched, kWatched);
     testing::internal::CaptureStdout();
     end_ = build_zcode_banks(image_buffer, bank_mode, checksum_flag);
+    commit_outputs();
     return testing::internal::GetCapturedStdout();
   }
 

@@ -37,42 +37,30 @@ TEST_F(RunFilesTest, NamesThatLeadToOneFileClash) {
 
   EXPECT_EQ(Shown(files.AddInput(source.c_str(), Of(source))), "(none)");
   // A link and a hard link at an output's name are the input itself.
-  EXPECT_EQ(Shown(files.AddOutput(link.c_str(), Of(link), true)), source);
-  EXPECT_EQ(Shown(files.AddOutput(hard.c_str(), Of(hard), false)), source);
+  EXPECT_EQ(Shown(files.AddOutput(link.c_str(), Of(link))), source);
+  EXPECT_EQ(Shown(files.AddOutput(hard.c_str(), Of(hard))), source);
   // Another file under a name that differs only in its path is none.
   const std::string other = Make("other.rom");
-  EXPECT_EQ(Shown(files.AddOutput(other.c_str(), Of(other), false)), "(none)");
+  EXPECT_EQ(Shown(files.AddOutput(other.c_str(), Of(other))), "(none)");
   // An input opened after an output that is the same file.
   const std::string again = Path("again.meta");
   ASSERT_EQ(symlink(other.c_str(), again.c_str()), 0);
   EXPECT_EQ(Shown(files.AddInput(again.c_str(), Of(again))), other);
 }
 
-TEST_F(RunFilesTest, GuardedAndReadBackOutputsAreKeptFromLaterOutputs) {
-  struct Case {
-    const char* how;
-    bool guarded;
-    bool readBack;
-    bool laterOutputClashes;
-  };
-  const Case cases[] = {
-      {"final output", false, false, false},
-      {"guarded output (a log)", true, false, true},
-      {"output read back", false, true, true},
-  };
-  for (const Case& c : cases) {
+// No two outputs of a run are one file, whether the first is read back or
+// not; an input is compared with every output.
+TEST_F(RunFilesTest, EveryOutputIsKeptFromLaterOutputs) {
+  for (const bool readBack : {false, true}) {
     platform::RunFiles run;
     const std::string first = Make("first.out");
     const std::string link = Path("second.out");
     std::remove(link.c_str());
     ASSERT_EQ(symlink(first.c_str(), link.c_str()), 0);
-    EXPECT_EQ(Shown(run.AddOutput(first.c_str(), Of(first), c.guarded)), "(none)") << c.how;
-    if (c.readBack) run.AddReadBack(first.c_str(), Of(first));
-    EXPECT_EQ(Shown(run.AddOutput(link.c_str(), Of(link), false)),
-              c.laterOutputClashes ? first : "(none)")
-        << c.how;
-    // An input is compared with every output, guarded or not.
-    EXPECT_EQ(Shown(run.AddInput(link.c_str(), Of(link))), first) << c.how;
+    EXPECT_EQ(Shown(run.AddOutput(first.c_str(), Of(first))), "(none)") << readBack;
+    if (readBack) run.AddReadBack(first.c_str(), Of(first));
+    EXPECT_EQ(Shown(run.AddOutput(link.c_str(), Of(link))), first) << readBack;
+    EXPECT_EQ(Shown(run.AddInput(link.c_str(), Of(link))), first) << readBack;
   }
 }
 
@@ -83,7 +71,7 @@ TEST_F(RunFilesTest, OnlyRegularFilesClash) {
   ASSERT_EQ(symlink("/dev/null", b.c_str()), 0);
   EXPECT_FALSE(Of(a).regular);
   EXPECT_EQ(Shown(files.AddInput(b.c_str(), Of(b))), "(none)");
-  EXPECT_EQ(Shown(files.AddOutput(a.c_str(), Of(a), true)), "(none)");
+  EXPECT_EQ(Shown(files.AddOutput(a.c_str(), Of(a))), "(none)");
   EXPECT_EQ(Shown(files.AddInput(b.c_str(), Of(b))), "(none)");
   // A name that leads nowhere is no file either.
   EXPECT_FALSE(Of(Path("missing")).regular);
@@ -98,10 +86,10 @@ TEST_F(RunFilesTest, FilesNoLongerFoundByTheirNameAreForgotten) {
   EXPECT_EQ(Shown(files.AddInput(input.c_str(), Of(input))), "(none)");
   const std::string replacement = Make("new.meta");
   ASSERT_EQ(std::rename(replacement.c_str(), input.c_str()), 0);
-  EXPECT_EQ(Shown(files.AddOutput(kept.c_str(), Of(kept), false)), "(none)");
+  EXPECT_EQ(Shown(files.AddOutput(kept.c_str(), Of(kept))), "(none)");
 
   const std::string output = Make("out.rom");
-  EXPECT_EQ(Shown(files.AddOutput(output.c_str(), Of(output), false)), "(none)");
+  EXPECT_EQ(Shown(files.AddOutput(output.c_str(), Of(output))), "(none)");
   files.Clear();
   EXPECT_EQ(Shown(files.AddInput(output.c_str(), Of(output))), "(none)");
 }

@@ -68,21 +68,15 @@ TEST_F(OutputGuardTest, AnInputIsKeptWholeAndAnyOtherFileIsEmptied) {
   EXPECT_EQ(ReadBytes(input), "12345678\r\n");
 }
 
-// A guarded output (read back later, or a log) keeps every later output
-// from it; an output that is not guarded can be written again.
-TEST_F(OutputGuardTest, OnlyAGuardedOutputIsKeptFromLaterOutputs) {
-  for (const bool guarded : {false, true}) {
-    files.Clear();
-    const std::string first = dir.path(guarded ? "guarded.list" : "final.lis");
-    const std::string second = first + ".link";
-    ASSERT_EQ(symlink(first.c_str(), second.c_str()), 0);
-    platform::OutputRules rules;
-    rules.guarded = guarded;
-    ASSERT_EQ(Open(first, rules), "(opened)");
-    WriteFile(first, "written");
-    EXPECT_EQ(Open(second), guarded ? first : "(opened)") << guarded;
-    EXPECT_EQ(ReadBytes(first), guarded ? "written" : "") << guarded;
-  }
+// Every output keeps every later output from it.
+TEST_F(OutputGuardTest, AnOutputIsKeptFromLaterOutputs) {
+  const std::string first = dir.path("first.list");
+  const std::string second = first + ".link";
+  ASSERT_EQ(symlink(first.c_str(), second.c_str()), 0);
+  ASSERT_EQ(Open(first), "(opened)");
+  WriteFile(first, "written");
+  EXPECT_EQ(Open(second), first);
+  EXPECT_EQ(ReadBytes(first), "written");
 }
 
 const char* kBefore = "checked before";
@@ -92,13 +86,15 @@ const char* RefuseAfter(const platform::FileIdentity&) { return kAfter; }
 const char* Accept(const platform::FileIdentity&) { return nullptr; }
 
 // The program's own checks stand before and after the run's files: the
-// first that names a file is the one the refusal names.
+// first that names a file is the one the refusal names. The check after
+// them is made only for a file that was there before the open.
 TEST_F(OutputGuardTest, TheProgramsChecksRunInTheirPlaces) {
   const std::string input = Make("prog.meta", "kept");
   AddInput(input);
   const std::string linked = dir.path("prog.log");
   ASSERT_EQ(symlink(input.c_str(), linked.c_str()), 0);
   const std::string other = dir.path("other.log");
+  const std::string fresh = dir.path("fresh.log");  // not there before the open
   struct Case {
     platform::OutputCheck before;
     platform::OutputCheck after;
@@ -108,18 +104,19 @@ TEST_F(OutputGuardTest, TheProgramsChecksRunInTheirPlaces) {
   const Case cases[] = {
       {RefuseBefore, RefuseAfter, &linked, kBefore}, {Accept, RefuseAfter, &linked, input},
       {Accept, RefuseAfter, &other, kAfter},         {Accept, Accept, &other, "(opened)"},
-      {nullptr, nullptr, &other, "(opened)"},
+      {nullptr, nullptr, &other, "(opened)"},        {Accept, RefuseAfter, &fresh, "(opened)"},
   };
   for (const Case& c : cases) {
     files.Clear();
     AddInput(input);
     WriteFile(other, "other");
+    std::remove(fresh.c_str());
     platform::OutputRules rules;
     rules.check_before = c.before;
-    rules.check_after = c.after;
+    rules.check_existing = c.after;
     EXPECT_EQ(Open(*c.path, rules), c.result);
     EXPECT_EQ(ReadBytes(input), "kept");
-    EXPECT_EQ(ReadBytes(other), c.result == "(opened)" ? "" : "other");
+    EXPECT_EQ(ReadBytes(other), c.result == "(opened)" && c.path == &other ? "" : "other");
   }
 }
 
