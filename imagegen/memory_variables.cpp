@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kMaxMemoryVariables = 10000;
 constexpr int kNameSlotSize = 80;     // a name of at most 79 characters and its end
-constexpr int kLinePieceLength = 99;  // a longer line reads as several
+constexpr int kLinePieceLength = 99;  // the rest of a longer line is not read
 
 // Columns of a line: 0-1 unread, 2-5 the value in hexadecimal, 6 unread,
 // the name from 7 on.
@@ -94,7 +94,8 @@ void add_variables_from(const char* path, const char* name_ends) {
   platform::WindowReader file(path);
   if (!open_input(file, path)) return;
   int length = 0;
-  while (const char* line = file.NextPiece(kLinePieceLength, &length))
+  while (const char* line =
+             file.NextPiece(kLinePieceLength, &length, platform::LineReader::kRestPassedOver))
     add_variable(line, length, name_ends, path);
   check_read(file, path);
 }

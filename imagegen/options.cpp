@@ -122,11 +122,11 @@ Hex16File read_hex16_file(const char* path, unsigned char buffer[kHex16FileBytes
 void read_test_block(const char* path, unsigned char block[kAesBlockSize]) {
   platform::WindowReader in(path);
   if (!open_input(in, path)) return;
-  constexpr size_t kPieceLength = 1023;
+  constexpr size_t kPieceLength = 1023;  // the rest of a longer line is not read
   int count = 0;
   int length = 0;
   while (count < kAesBlockSize) {
-    const char* piece = in.NextPiece(kPieceLength, &length);
+    const char* piece = in.NextPiece(kPieceLength, &length, platform::LineReader::kRestPassedOver);
     if (piece == nullptr) break;
     read_test_piece(piece, block, count);
   }

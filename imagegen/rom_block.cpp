@@ -14,7 +14,7 @@ namespace {
 constexpr int64_t kMaxBlockLength = 0xFFFF;
 constexpr int64_t kRecordBytes = 32;
 constexpr int64_t kRecordSlot = kRecordBytes + kCrcSize;  // the record bytes and their CRC
-constexpr int kLinePieceLength = 99;                      // a longer line reads as several
+constexpr int kLinePieceLength = 99;                      // the rest of a longer line is not read
 // The data of a code block begins behind its header.
 constexpr int64_t kFirstDataIndex = kBlockHeaderSize;
 // A word line gives four bytes.
@@ -93,7 +93,8 @@ int64_t read_lines(platform::LineReader& in, const BlockTarget& t, int32_t reade
   const bool records = (reader_flags & kRecordCrcs) != 0;
   int64_t a = kFirstDataIndex;
   int length = 0;
-  while (const char* line = in.NextPiece(kLinePieceLength, &length)) {
+  while (const char* line =
+             in.NextPiece(kLinePieceLength, &length, platform::LineReader::kRestPassedOver)) {
     const uint32_t value = platform::ParseHex(line);
     if (is_byte_line(line, length)) {
       *t.at(a, 1) = static_cast<unsigned char>(value & 0xFF);

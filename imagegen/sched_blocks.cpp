@@ -16,7 +16,9 @@
 namespace {
 
 constexpr int kMaxPendingBytes = 30000;
-constexpr int kSchedPieceLength = 9999;  // a longer line reads as several
+// A longer line reads as several pieces; one that a comment does not skip
+// ends the run, since the cut would pair its digits anew.
+constexpr int kSchedPieceLength = 9999;
 
 unsigned char pending_data[kMaxPendingBytes];
 
@@ -178,11 +180,15 @@ bool holds_pair(const char* line, char first, char second) {
   return false;
 }
 
-void read_sched_line(SchedState& s, char* line) {
+// Whether a comment that "/*" opened skips the line.
+bool skipped_in_comment(SchedState& s, const char* line) {
   if (holds_pair(line, '/', '*')) s.in_comment = true;
-  if (s.in_comment && !holds_pair(line, '*', '/')) return;
-  // A line holding "*/" ends the comment and is read whole, its comment
-  // text included.
+  return s.in_comment && !holds_pair(line, '*', '/');
+}
+
+// A line that no comment skips. One holding "*/" ends the comment and is
+// read whole, its comment text included.
+void read_sched_line(SchedState& s, char* line) {
   s.in_comment = false;
 
   if (line[0] == '"' || line[0] == '\'') {
@@ -214,7 +220,17 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
   s.image_data_block_start = image_cursor;
   s.block_address = -1;
   int length = 0;
-  while (char* line = file.NextPiece(kSchedPieceLength, &length)) read_sched_line(s, line);
+  int line_number = 0;
+  bool line_begins = true;
+  while (char* line = file.NextPiece(kSchedPieceLength, &length)) {
+    if (line_begins) ++line_number;
+    line_begins = line[length - 1] == '\n';
+    if (skipped_in_comment(s, line)) continue;
+    if (file.InLongLine())
+      refuse_run("line %d of %s is longer than %d characters", line_number, file_name,
+                 kSchedPieceLength);
+    read_sched_line(s, line);
+  }
   check_read(file, file_name);
   // The last block skips the reload ptr and uuid list step and keeps the mode.
   if (s.pending_length != 0) write_block(s, s.sched_mode != kSchedToImage);

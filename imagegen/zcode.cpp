@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kTableWords = 10000;
 constexpr uint32_t kConstantHeader = 0x20200040;
-constexpr int kPieceLength = 99;  // a longer line reads as several
+constexpr int kPieceLength = 99;  // the rest of a longer line is not read
 constexpr int kWordBytes = 4;
 // Words per bank in bank mode 1 and 2; each bank's first word is its header.
 constexpr int kSmallBankWords = 64;
@@ -63,10 +63,9 @@ int read_program_listing(platform::LineReader& listing, int bank_size) {
   int max = 0;
   int length = 0;
   int line_number = 0;
-  bool line_begins = true;
-  while (const char* line = listing.NextPiece(kPieceLength, &length)) {
-    if (line_begins) ++line_number;
-    line_begins = length > 0 && line[length - 1] == '\n';
+  while (const char* line =
+             listing.NextPiece(kPieceLength, &length, platform::LineReader::kRestPassedOver)) {
+    ++line_number;
 
     // Ten characters or fewer before the first NUL, or a ':' anywhere before it.
     if (length <= kShortestSkippedLine || holds_nul(line, kShortestSkippedLine + 1)) continue;
@@ -125,7 +124,8 @@ unsigned char* copy_earlier_banks(unsigned char* cursor) {
   clear_table();
   int count = 0;
   int length = 0;
-  while (const char* line = rom.NextPiece(kPieceLength, &length)) {
+  while (const char* line =
+             rom.NextPiece(kPieceLength, &length, platform::LineReader::kRestPassedOver)) {
     if (count == kTableWords)
       refuse_run("zcode.rom: line %d is beyond the %d words of the zcode table", count + 1,
                  kTableWords);

@@ -96,6 +96,9 @@ void LineReader::Close() {
   atEof_ = true;
   atEnd_ = false;
   readFailed_ = false;
+  atLineStart_ = true;
+  longLine_ = false;
+  passOver_ = false;
   identity_ = FileIdentity();
 }
 
@@ -214,24 +217,61 @@ LineReader::Line LineReader::LineWithoutEnd(size_t maxLength) {
   return {text, maxLength, kPiece};
 }
 
-char* LineReader::PieceOutOfLine(size_t maxLength, int* length) {
+char* LineReader::PieceOutOfLine(size_t maxLength, int* length, LongLine longLine) {
+  if (passOver_) PassOverRestOfLine();
   if (maxLength < 1) maxLength = 1;
   if (maxLength > kMaxWindowLine) maxLength = kMaxWindowLine;
   const Span span = Scan(maxLength - 1);
-  char* const piece = begin_;
+  if (atLineStart_) longLine_ = false;
   size_t size;
   if (span.ended) {
-    piece[span.length] = '\n';  // a CR LF pair reads as one '\n'
     size = span.length + 1;
-    begin_ += span.used;
+    atLineStart_ = true;
   } else {
     size = span.length < Available() ? span.length + 1 : span.length;
     if (size == 0) return nullptr;
+    atLineStart_ = false;
+    if (size == maxLength) {
+      // A full piece: the line may go on behind it.
+      if (LineGoesOnBehind(size)) longLine_ = true;
+      passOver_ = longLine == kRestPassedOver;
+      atLineStart_ = passOver_;
+    }
+  }
+  char* const piece = begin_;
+  if (span.ended) {
+    piece[span.length] = '\n';  // a CR LF pair reads as one '\n'
+    begin_ += span.used;
+  } else {
     begin_ += size;
   }
   Terminate(piece + size);
   *length = static_cast<int>(size);
   return piece;
+}
+
+bool LineReader::LineGoesOnBehind(size_t size) {
+  if (!atEof_ && Available() < size + 2) Fill(size + 2);
+  const size_t behind = Available() - size;
+  if (behind == 0 || begin_[size] == '\n') return false;
+  return !(begin_[size] == '\r' && behind >= 2 && begin_[size + 1] == '\n');
+}
+
+void LineReader::PassOverRestOfLine() {
+  passOver_ = false;
+  if (cut_ != nullptr) {
+    *cut_ = cutCharacter_;  // which may be the line end itself
+    cut_ = nullptr;
+  }
+  for (;;) {
+    if (char* lf = static_cast<char*>(std::memchr(begin_, '\n', Available()))) {
+      begin_ = lf + 1;
+      return;
+    }
+    begin_ = end_;
+    if (atEof_) return;
+    Fill(1);
+  }
 }
 
 }  // namespace platform

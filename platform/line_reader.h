@@ -17,7 +17,8 @@
 //   and a line end right behind a full piece belongs to that piece;
 // - NextPiece: at most maxLength characters up to and including the next
 //   line end, which reads as one '\n' (the pieces of fgets on such a
-//   stream).
+//   stream); the rest of a longer line comes as further pieces, or is
+//   passed over up to and including its line end.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,11 @@ class LineReader {
     char* text;     // NUL-terminated, inside the reader's buffer
     size_t length;  // characters before the terminator (NULs of the file count)
     LineEnd end;
+  };
+  // What NextPiece does with a line longer than its piece.
+  enum LongLine {
+    kRestInPieces,    // the rest comes as further pieces
+    kRestPassedOver,  // the rest, up to and including its line end, is never read
   };
 
   // A reader of whole files (Load).
@@ -75,11 +81,14 @@ class LineReader {
   // to and including the next line end. It ends with a NUL behind its
   // *length characters, may be changed in place up to that NUL, and stays
   // valid until the next call. nullptr at the end of the file, or when the
-  // file could not be opened or read on.
-  char* NextPiece(size_t maxLength, int* length) {
+  // file could not be opened or read on. A full piece without a line end
+  // leaves the rest of its line as longLine says; a line of maxLength
+  // characters and its line end is such a line too, its rest the line end.
+  char* NextPiece(size_t maxLength, int* length, LongLine longLine = kRestInPieces) {
     // The usual piece, taken in the caller's loop: a line that ends in CR LF
     // within the limit and the unread bytes.
-    if (cut_ == nullptr && maxLength - 1 < kMaxWindowLine && Available() > maxLength) {
+    if (cut_ == nullptr && !passOver_ && maxLength - 1 < kMaxWindowLine &&
+        Available() > maxLength) {
       const Span span = Find(maxLength - 1);
       if (span.ended && span.used == span.length + 2) {
         char* const piece = begin_;
@@ -87,11 +96,17 @@ class LineReader {
         piece[span.length + 1] = '\0';  // on the LF, which is taken
         begin_ += span.used;
         *length = static_cast<int>(span.length + 1);
+        longLine_ = longLine_ && !atLineStart_;
+        atLineStart_ = true;
         return piece;
       }
     }
-    return PieceOutOfLine(maxLength, length);
+    return PieceOutOfLine(maxLength, length, longLine);
   }
+
+  // The last piece belongs to a line of more characters before its line
+  // end than the piece that began it could take.
+  bool InLongLine() const { return longLine_; }
 
   // Gives a loaded file's buffer back for the files read after it, once no
   // text of it is needed any more: every later line is empty and at the end
@@ -167,7 +182,12 @@ class LineReader {
   // the last line.
   Line LineWithoutEnd(size_t maxLength);
   // NextPiece for every piece but the usual one.
-  char* PieceOutOfLine(size_t maxLength, int* length);
+  char* PieceOutOfLine(size_t maxLength, int* length, LongLine longLine);
+  // Whether characters other than a line end follow the size bytes of the
+  // piece to be handed out; reads the two bytes behind them first.
+  bool LineGoesOnBehind(size_t size);
+  // Reads past the next line end, or to the end of the file.
+  void PassOverRestOfLine();
   // Reads until wanted bytes are unread or the file has ended.
   void Fill(size_t wanted);
   void Close();
@@ -187,6 +207,11 @@ class LineReader {
   bool readFailed_ = false;
   char* cut_ = nullptr;  // the character a terminator covers, or null
   char cutCharacter_ = '\0';
+  // Pieces: the next one begins a line; the last one belongs to a long line;
+  // the rest of the last one's line is to be passed over.
+  bool atLineStart_ = true;
+  bool longLine_ = false;
+  bool passOver_ = false;
   FileIdentity identity_;
   int fd_ = -1;
 };

@@ -106,14 +106,14 @@ TEST_F(MemoryVariables, LineTooShortForANameTakesASlotWithEmptyNameAndZero) {
   EXPECT_EQ(find(""), 0);
 }
 
-TEST_F(MemoryVariables, LongLineIsReadInPiecesOf99Characters) {
-  // 150 characters: the first 99 make mem_a, the other 51 a second entry.
-  const std::string line = "0x1000 mem_a//" + std::string(136, 'x');
+TEST_F(MemoryVariables, OfALongLineTheFirst99CharactersAloneAreRead) {
+  // 150 characters: the first 99 make mem_a, the other 51 are not read.
+  const std::string line = "0x1000 mem_a//" + std::string(85, 'x') + "0x3000 mem_c";
   write_memmap(line + "\n0x2000 mem_b\n");
   load_memory_variables();
-  EXPECT_EQ(memory_variable_count(), 3);
+  EXPECT_EQ(memory_variable_count(), 2);
   EXPECT_EQ(find("mem_a"), 0x1000);
-  EXPECT_EQ(find(std::string(44, 'x')), 0);
+  EXPECT_EQ(find("mem_c"), -1);
   EXPECT_EQ(find("mem_b"), 0x2000);
 }
 
@@ -200,10 +200,10 @@ TEST_F(MemoryVariablesDeathTest, NamesOfAtMost79Characters) {
       "^memory variable name longer than 79 characters in memmap\\.format, exit\\.\n$");
 }
 
-TEST_F(MemoryVariablesDeathTest, LineOf10000CharactersGivesPiecesWithLongNames) {
-  // The pieces behind the first 99 characters are lines of their own, and
-  // their text from column 7 on is a name of 92 characters.
-  write_memmap("0x1000 mem_a//" + std::string(10000, 'x') + "\n");
+TEST_F(MemoryVariablesDeathTest, LineOf10000CharactersGivesTheLongNameOfItsFirst99) {
+  // The text of the first 99 characters from column 7 on is a name of 92
+  // characters.
+  write_memmap("0x1000 " + std::string(10000, 'x') + "\n");
   EXPECT_EXIT(
       {
         send_stdout_to_stderr();

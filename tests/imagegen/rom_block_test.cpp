@@ -104,17 +104,19 @@ TEST_F(RomBlock, LinesToBytes) {
   }
 }
 
-TEST_F(RomBlock, LongLineIsReadIn99CharacterPieces) {
+TEST_F(RomBlock, OfALongLineTheFirst99CharactersAloneAreRead) {
   const std::string line = std::string(120, 'f') + "\n";
-  EXPECT_EQ(Read(line.c_str(), 0), CodeBlock(Bytes(8, 0xFF)));
+  EXPECT_EQ(Read(line.c_str(), 0), CodeBlock(Bytes(4, 0xFF)));
+  // The digits behind the first 99 would make a word of their own.
+  const std::string tail = std::string(150, '0') + "12345678\r\nab\r\n";
+  EXPECT_EQ(Read(tail.c_str(), 0), CodeBlock({0x00, 0x00, 0x00, 0x00, 0xAB}));
 }
 
 TEST_F(RomBlock, LongLinesHighBytesAndNul) {
-  // 10,000 digits: 101 pieces of 99, word lines beyond 32 bits, then "f" and
-  // its line end, a byte line.
-  Bytes data(404, 0xFF);
-  data.push_back(0x0F);
-  EXPECT_EQ(Read((std::string(10000, 'f') + "\n").c_str(), 0), CodeBlock(data));
+  // 10,000 digits: the first 99 make a word beyond 32 bits, the rest is
+  // not read.
+  EXPECT_EQ(Read((std::string(10000, 'f') + "\nab\n").c_str(), 0),
+            CodeBlock({0xFF, 0xFF, 0xFF, 0xFF, 0xAB}));
 
   // Bytes from 0x80 on are no digits; a NUL ends the text of its line, which
   // then counts as a byte line; the last line needs no line end.

@@ -257,15 +257,6 @@ TEST_F(SchedBlocks, LastBlockOfTheFileSkipsTheReloadPtrStep) {
   EXPECT_EQ(image(), block(0x0100, {0x01}) + block(0x0200, {0xAB, 0xCD}));
 }
 
-TEST_F(SchedBlocks, LongLineIsReadInPiecesOf9999Characters) {
-  // 10001 digits: 9999 in the first piece (the last one alone), 2 in the next.
-  run("mem_a:\n" + std::string(10001, '1') + "\n");
-  Bytes data(4999, 0x11);
-  data.push_back(0x10);
-  data.push_back(0x11);
-  EXPECT_EQ(image(), block(0x1000, data));
-}
-
 TEST_F(SchedBlocks, HighBytesNulAndNoFinalLineEnd) {
   // A NUL ends the text of its line; a string keeps bytes from 0x80 on, a
   // hexadecimal pair counts them 0; the last line needs no line end.
@@ -345,6 +336,15 @@ TEST_F(SchedBlocksDeathTest, LettersFromGOnNameAVariable) {
 TEST_F(SchedBlocksDeathTest, CommentTextOfTheClosingLineBelongsToItsLabel) {
   EXPECT_REFUSED("mem_a:\n/*\nmem_b:\n*/ mem_b: 22\n", 0, otp_buffer, image_buffer,
                  "^cannot find memory variable \\*/mem_b, exit\\.\n$");
+}
+
+// Read in pieces, its digits would pair anew behind the cut of 9999
+// characters: the run ends before any of its bytes are taken.
+TEST_F(SchedBlocksDeathTest, LineLongerThan9999CharactersEndsTheRun) {
+  std::string digits;
+  for (int i = 0; i < 4999; ++i) digits += "22";
+  EXPECT_REFUSED("mem_a:\n11\n" + digits + "3456\n", 0, otp_buffer, image_buffer,
+                 "^line 3 of sched\\.rom is longer than 9999 characters\n$");
 }
 
 TEST_F(SchedBlocksDeathTest, BlockOfMoreThan30000Bytes) {

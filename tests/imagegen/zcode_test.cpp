@@ -157,7 +157,7 @@ TEST_F(ZcodeBanks, ChecksumHeaderSumsTheWordsReadLeastSignificantByteFirst) {
 
 TEST_F(ZcodeBanks, TakesOnlyBankedInstructionLines) {
   std::string long_line = "10009 99999999 ";
-  long_line.resize(99, 'x');  // the read ends here; the rest comes as a line of its own
+  long_line.resize(99, 'x');  // the read ends here; the rest is not read
   long_line += "1000a 0000abcd behind a long line\r\n";
   WriteFile("program.lis",
             "\r\n"
@@ -175,13 +175,9 @@ TEST_F(ZcodeBanks, TakesOnlyBankedInstructionLines) {
             "10001 22222222 nop\r\n"  // the later line replaces the word
                 + long_line);
   EXPECT_EQ(Run(1, 0), "max=0\n");
-  const Expected e = BanksOf(64, {{kConstantHeader,
-                                   {{1, 0x22222222},
-                                    {4, 0x1234},
-                                    {7, 0x12345678},
-                                    {8, 0x87654321},
-                                    {9, 0x99999999},
-                                    {10, 0x0000ABCD}}}});
+  const Expected e = BanksOf(
+      64, {{kConstantHeader,
+            {{1, 0x22222222}, {4, 0x1234}, {7, 0x12345678}, {8, 0x87654321}, {9, 0x99999999}}}});
   EXPECT_EQ(Written(), e.image);
   EXPECT_EQ(ReadBytes("zcode.rom"), e.rom);
   ExpectRestUntouched();
@@ -193,7 +189,7 @@ TEST_F(ZcodeBanks, HighBytesNulLongLinesAndNoFinalLineEnd) {
             "10002 bb\0bbbbbb nop\r\n"         // the NUL leaves eight characters
             "\x80\x81 10003 cccccccc\r\n"      // no address at the start
             "10004 dddddddd "s +
-                std::string(10000, 'x') +  // the rest comes as lines
+                std::string(10000, 'x') +  // read up to the 99th character
                 "\r\n"
                 "10005 eeeeeeee");  // no line end
   EXPECT_EQ(Run(1, 0), "max=0\n");
@@ -203,17 +199,16 @@ TEST_F(ZcodeBanks, HighBytesNulLongLinesAndNoFinalLineEnd) {
   EXPECT_EQ(ReadBytes("zcode.rom"), e.rom);
   ExpectRestUntouched();
 
-  // Read back without program.lis, each piece of a long line is a word.
+  // Read back without program.lis, a long line is the word of its first 99
+  // characters.
   std::remove("program.lis");
   WriteFile("zcode.rom",
             "\x80\n12\0"
             "34\n"s +
                 std::string(10000, '1') + "\nabc");
   Run(1, 0);
-  Bytes words{0, 0, 0, 0, 0, 0, 0, 0x12};
-  for (int i = 0; i < 101; ++i) words.insert(words.end(), 4, 0xFF);
-  words.insert(words.end(), {0, 0, 0, 0x01, 0, 0, 0x0A, 0xBC});
-  EXPECT_EQ(Written(), words);
+  EXPECT_EQ(Written(),
+            (Bytes{0, 0, 0, 0, 0, 0, 0, 0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0x0A, 0xBC}));
   ExpectRestUntouched();
 }
 
@@ -277,11 +272,11 @@ TEST_F(ZcodeBanks, FallbackReadsEachLineByTheUnsignedConversion) {
             "\r\n"           // an empty line is a word too
             "abcdefgh\n" +   // stops at the first other character
                 long_line +
-                "2\n");  // 99 characters a read: two words
+                "2\n");  // 99 characters a read: the '2' is not read
   Run(2, 0);
-  EXPECT_EQ(Written(), (Bytes{0,    0,    0,    0x1F, 0,    0,    0, 0, 0xFF, 0xFF, 0xFF,
-                              0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0,    0, 0, 0,    0x00, 0xAB,
-                              0xCD, 0xEF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0,    0x02}));
+  EXPECT_EQ(Written(),
+            (Bytes{0,    0,    0, 0x1F, 0, 0, 0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                   0xFF, 0xFE, 0, 0,    0, 0, 0x00, 0xAB, 0xCD, 0xEF, 0xFF, 0xFF, 0xFF, 0xFF}));
   ExpectRestUntouched();
 }
 

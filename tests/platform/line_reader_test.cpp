@@ -60,12 +60,17 @@ Strings Lines(platform::LineReader& input, size_t maxLength) {
   return lines;
 }
 
-Strings Pieces(platform::LineReader& in, size_t maxLength) {
+// Each piece with a '!' in front when it belongs to a long line (marked)
+// or with the rest of its line passed over.
+Strings Pieces(platform::LineReader& in, size_t maxLength,
+               platform::LineReader::LongLine longLine = platform::LineReader::kRestInPieces,
+               bool marked = false) {
   Strings pieces;
   int length = 0;
-  while (const char* piece = in.NextPiece(maxLength, &length)) {
+  while (const char* piece = in.NextPiece(maxLength, &length, longLine)) {
     EXPECT_EQ(piece[length], '\0');
-    pieces.emplace_back(piece, static_cast<size_t>(length));
+    const std::string text(piece, static_cast<size_t>(length));
+    pieces.push_back(marked && in.InLongLine() ? "!" + text : text);
   }
   EXPECT_FALSE(in.read_failed());
   return pieces;
@@ -77,15 +82,41 @@ std::string Translated(std::string text) {
   return text;
 }
 
-// The reference of NextPiece: fgets with room for maxLength characters.
-Strings ExpectedPieces(const std::string& raw, size_t maxLength) {
-  const std::string text = Translated(raw);
+// The pieces of fgets with room for maxLength characters, of a text whose
+// line ends are single '\n's.
+Strings PiecesOfText(const std::string& text, size_t maxLength) {
   Strings pieces;
   for (size_t at = 0; at < text.size();) {
     const size_t lf = text.find('\n', at);
     const size_t take = lf != std::string::npos && lf - at < maxLength ? lf - at + 1 : maxLength;
     pieces.push_back(text.substr(at, take));
     at += pieces.back().size();
+  }
+  return pieces;
+}
+
+// The reference of NextPiece.
+Strings ExpectedPieces(const std::string& raw, size_t maxLength) {
+  return PiecesOfText(Translated(raw), maxLength);
+}
+
+// The reference of NextPiece with the rest of a long line passed over, and
+// of InLongLine with either rule: a line of more than maxLength characters
+// before its line end marks its pieces with '!'.
+Strings ExpectedLinePieces(const std::string& raw, size_t maxLength,
+                           platform::LineReader::LongLine longLine) {
+  const std::string text = Translated(raw);
+  Strings pieces;
+  for (size_t at = 0; at < text.size();) {
+    const size_t lf = text.find('\n', at);
+    const size_t end = lf != std::string::npos ? lf + 1 : text.size();
+    const bool isLong = end - at - (lf != std::string::npos ? 1 : 0) > maxLength;
+    const std::string mark = isLong ? "!" : "";
+    for (const std::string& piece : PiecesOfText(text.substr(at, end - at), maxLength)) {
+      pieces.push_back(mark + piece);
+      if (longLine == platform::LineReader::kRestPassedOver) break;
+    }
+    at = end;
   }
   return pieces;
 }
@@ -183,6 +214,43 @@ TEST(LineReader, PiecesKeepTheirLineEnd) {
   }
 }
 
+// A full piece without its line end is all that is read of its line; the
+// line end right behind it is passed over too. '!' marks a long line.
+TEST(LineReader, TheRestOfALongLineIsPassedOver) {
+  const auto kPassedOver = platform::LineReader::kRestPassedOver;
+  const auto kInPieces = platform::LineReader::kRestInPieces;
+  struct Case {
+    std::string raw;
+    size_t maxLength;
+    platform::LineReader::LongLine longLine;
+    Strings pieces;
+  } cases[] = {
+      {"abc\ndefg\nhijkl\nx", 4, kPassedOver, {"abc\n", "defg", "!hijk", "x"}},
+      {"abc\r\ndefg\r\nhijkl\r\nx\r\n", 4, kPassedOver, {"abc\n", "defg", "!hijk", "x\n"}},
+      // The rest may span several refills and hold CR LF pairs' halves.
+      {"abcd\r\r\r\n\nnext", 4, kPassedOver, {"!abcd", "\n", "next"}},
+      {"abcd\r", 4, kPassedOver, {"!abcd"}},  // a lone CR is a character
+      {"abcd", 4, kPassedOver, {"abcd"}},
+      {"abcde", 4, kPassedOver, {"!abcd"}},
+      {"\n\n", 1, kPassedOver, {"\n", "\n"}},
+      {"ab\ncd\n", 1, kPassedOver, {"!a", "!c"}},
+      // In pieces, every piece of a long line is marked, its line end too.
+      {"abcdefghij\nabcd\r\nab\n", 4, kInPieces, {"!abcd", "!efgh", "!ij\n", "abcd", "\n", "ab\n"}},
+      {"abcdefgh\n", 4, kInPieces, {"!abcd", "!efgh", "!\n"}},
+  };
+  ScratchDir dir;
+  const std::string path = dir.path("in.txt");
+  for (Store store : kStores) {
+    for (const Case& c : cases) {
+      WriteFile(path, c.raw);
+      TestReader in(store, path);
+      EXPECT_EQ(Pieces(*in, c.maxLength, c.longLine, true), c.pieces)
+          << c.raw << " " << Name(store);
+      EXPECT_EQ(ExpectedLinePieces(c.raw, c.maxLength, c.longLine), c.pieces) << c.raw;
+    }
+  }
+}
+
 // Long lines, CR LF pairs and lone CRs on every side of the window's
 // refills, read with the lengths the programs use: the pieces and lines of
 // a text-mode stream.
@@ -204,6 +272,13 @@ TEST(LineReader, TheSameTextAcrossRefillsOfTheWindow) {
         TestReader pieces(store, path);
         EXPECT_EQ(Pieces(*pieces, max_length), ExpectedPieces(near_end, max_length))
             << at << " " << max_length << " " << Name(store);
+        for (const auto long_line :
+             {platform::LineReader::kRestInPieces, platform::LineReader::kRestPassedOver}) {
+          TestReader marked(store, path);
+          EXPECT_EQ(Pieces(*marked, max_length, long_line, true),
+                    ExpectedLinePieces(near_end, max_length, long_line))
+              << at << " " << max_length << " " << long_line << " " << Name(store);
+        }
         TestReader lines(store, path);
         EXPECT_EQ(Lines(*lines, max_length), ExpectedLines(near_end, max_length))
             << at << " " << max_length << " " << Name(store);
