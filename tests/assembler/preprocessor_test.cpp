@@ -145,6 +145,22 @@ const ListCase kListCases[] = {
      "mov a # 0x10000000\n"
      "*** ERROR :File p.meta Line    1  Unrecognizable input  '#'\n"
      "*** ERROR :File p.meta Line    1 Col  6 Integer literal out of range\n"},
+    // The column counts on to the next multiple of four at a TAB, and the
+    // character behind it one more; a TAB that opens the file stays at 0.
+    {"ErrorColumnsCountTabs",
+     "\tadd acc,1+2\norg 0x10\n\tadd acc,1+2\nadd\t\tacc, 1+2\nend\n",
+     {},
+     "              add acc ,+ 2 \r\n"
+     "              org 0x10\r\n"
+     "0x10 000003 add acc ,+ 2 \r\n"
+     "0x11 000004 add acc ,+ 2 \r\n"
+     "              end\r\n",
+     "\tadd acc,1+2\n"
+     "*** ERROR :File p.meta Line    1 Col  0 Invalid number\n"
+     "\tadd acc,1+2\n"
+     "*** ERROR :File p.meta Line    3 Col  2 Invalid number\n"
+     "add\t\tacc, 1+2\n"
+     "*** ERROR :File p.meta Line    4 Col  3 Invalid number\n"},
     {"ConsumedLineEndMovesTextToTheNextLineNumber",
      "org 0x10\nnop define x\nnop\norg\nend\norg foo\n",
      {},

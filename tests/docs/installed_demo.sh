@@ -12,6 +12,11 @@ bindir=$2
 mandir=$3
 docdir=$4
 expected=$5
+# The pages are rendered to find their entries.
+if ! command -v groff >/dev/null; then
+  echo "groff is missing (Debian package groff-base)"
+  exit 1
+fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
