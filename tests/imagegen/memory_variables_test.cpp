@@ -5,7 +5,6 @@
 #include <string>
 
 #include "exit_status.h"
-#include "memory_variable_count.h"
 #include "work_dir_fixture.h"
 
 namespace {
