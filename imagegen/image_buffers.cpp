@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "exit_codes.h"
+
 unsigned char image_buffer[kImageBufferSize];
 unsigned char otp_buffer[kOtpBufferSize];
 
@@ -50,5 +52,5 @@ void refuse_run(const char* format, ...) {
   for (const std::string& path : written_outputs()) std::remove(path.c_str());
   written_outputs().clear();
   if (refusal_handler != nullptr) refusal_handler();
-  std::exit(1);
+  std::exit(kExitFailure);
 }

@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include "console.h"
+#include "exit_codes.h"
 #include "image.h"
 #include "image_run_files.h"
 #include "options.h"
@@ -11,7 +12,8 @@ int run_romsmith(int argc, char* argv[]) {
   // A console that lost lines makes no finished run; the run's own exit
   // codes stand.
   if (early_exit != kRunImages)
-    return early_exit == 0 && platform::console_write_failed() ? 1 : early_exit;
+    return early_exit == kExitSuccess && platform::console_write_failed() ? kExitFailure
+                                                                          : early_exit;
   expect_later_inputs(settings);
 
   static ImageRun run;
@@ -30,5 +32,5 @@ int run_romsmith(int argc, char* argv[]) {
   finish_image(settings, run);
   print_image_summary(settings, run);
   write_image_file(settings, run);
-  return platform::console_write_failed() ? 1 : 0;
+  return platform::console_write_failed() ? kExitFailure : kExitSuccess;
 }

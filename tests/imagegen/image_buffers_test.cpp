@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "exit_status.h"
+#include "exit_codes.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
@@ -32,7 +32,7 @@ TEST(RefuseRunDeathTest, EndsTheProcessUnlessTheHandlerLeaves) {
         set_refusal_handler(return_from_refusal);
         refuse_run("cannot write file %s", "eeprom.dat");
       },
-      testing::ExitedWithCode(kRomsmithRefused), "^cannot write file eeprom\\.dat\n$");
+      testing::ExitedWithCode(kExitFailure), "^cannot write file eeprom\\.dat\n$");
   EXPECT_FALSE(std::filesystem::exists(output));
 
   WriteFile(output, "00\r\n");

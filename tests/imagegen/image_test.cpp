@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "crc16.h"
-#include "exit_status.h"
+#include "exit_codes.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
@@ -124,7 +124,7 @@ TEST_F(ImageDeathTest, EepromSmallerThanTheImageIsRefused) {
   put_image_headers(settings_, run_);
   run_.image_data_block_start = run_.image_cursor;
   settings_.eeprom_size = 9;
-  EXPECT_EXIT(finish_image(settings_, run_), testing::ExitedWithCode(kRomsmithRefused), "");
+  EXPECT_EXIT(finish_image(settings_, run_), testing::ExitedWithCode(kExitFailure), "");
 }
 
 TEST_F(ImageDeathTest, KeyNeedsAnOtpSizeInsideTheOtpBuffer) {
@@ -135,7 +135,7 @@ TEST_F(ImageDeathTest, KeyNeedsAnOtpSizeInsideTheOtpBuffer) {
           settings_.otp_size = otp_size;
           store_otp_key(settings_, run_);
         },
-        testing::ExitedWithCode(kRomsmithRefused), "")
+        testing::ExitedWithCode(kExitFailure), "")
         << otp_size;
 }
 
@@ -158,7 +158,7 @@ TEST_F(ImageDeathTest, KeyIsNeverWrittenOverOtpContent) {
     settings_.placement_flags = c.placement_flags;
     run_.otp_length = c.otp_length;
     if (c.refused) {
-      EXPECT_EXIT(store_otp_key(settings_, run_), testing::ExitedWithCode(kRomsmithRefused), "")
+      EXPECT_EXIT(store_otp_key(settings_, run_), testing::ExitedWithCode(kExitFailure), "")
           << c.otp_length;
     } else {
       store_otp_key(settings_, run_);
@@ -169,7 +169,7 @@ TEST_F(ImageDeathTest, KeyIsNeverWrittenOverOtpContent) {
 TEST_F(ImageDeathTest, OtpContentBeyondTheBufferIsRefused) {
   settings_.placement_flags = 1;
   run_.otp_cursor = otp_buffer + kOtpBufferSize - 1;
-  EXPECT_EXIT(finish_otp_image(settings_, run_), testing::ExitedWithCode(kRomsmithRefused), "");
+  EXPECT_EXIT(finish_otp_image(settings_, run_), testing::ExitedWithCode(kExitFailure), "");
 }
 
 TEST_F(Image, ByteLinesWithCrLf) {
@@ -193,7 +193,7 @@ TEST_F(ImageDeathTest, OutputThatCannotBeWrittenRemovesTheOthers) {
   write_otp_file(settings_, run_);
   ASSERT_FALSE(ReadBytes("otp.dat").empty());
   std::filesystem::create_directory("eeprom.dat");
-  EXPECT_EXIT(write_image_file(settings_, run_), testing::ExitedWithCode(kRomsmithRefused), "");
+  EXPECT_EXIT(write_image_file(settings_, run_), testing::ExitedWithCode(kExitFailure), "");
   EXPECT_FALSE(std::filesystem::exists("otp.dat"));
 }
 
@@ -266,7 +266,7 @@ TEST_F(ImageDeathTest, XipOffsetBeyondTwentyFourBitsIsRefused) {
           dup2(STDERR_FILENO, STDOUT_FILENO);
           finish_image(settings_, run_);
         },
-        testing::ExitedWithCode(kRomsmithRefused), c.console);
+        testing::ExitedWithCode(kExitFailure), c.console);
     EXPECT_FALSE(std::filesystem::exists("otp.dat"));
     EXPECT_FALSE(std::filesystem::exists("zcode.rom"));
   }
@@ -282,7 +282,7 @@ TEST_F(ImageDeathTest, WorkingDirectoryThatIsGoneIsRefused) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         write_otp_file(settings_, run_);
       },
-      testing::ExitedWithCode(kRomsmithRefused), "^cannot write file otp\\.dat\n$");
+      testing::ExitedWithCode(kExitFailure), "^cannot write file otp\\.dat\n$");
 }
 
 }  // namespace

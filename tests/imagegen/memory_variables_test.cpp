@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "exit_status.h"
+#include "exit_codes.h"
 #include "work_dir_fixture.h"
 
 namespace {
@@ -179,7 +179,7 @@ TEST_F(MemoryVariablesDeathTest, AtMost10000EntriesFromBothFiles) {
         send_stdout_to_stderr();
         load_memory_variables();
       },
-      ::testing::ExitedWithCode(kRomsmithRefused),
+      ::testing::ExitedWithCode(kExitFailure),
       "^more than 10000 memory variables in \\.\\./format/memblocks\\.format, exit\\.\n$");
 }
 
@@ -195,7 +195,7 @@ TEST_F(MemoryVariablesDeathTest, NamesOfAtMost79Characters) {
         send_stdout_to_stderr();
         load_memory_variables();
       },
-      ::testing::ExitedWithCode(kRomsmithRefused),
+      ::testing::ExitedWithCode(kExitFailure),
       "^memory variable name longer than 79 characters in memmap\\.format, exit\\.\n$");
 }
 
@@ -208,7 +208,7 @@ TEST_F(MemoryVariablesDeathTest, LineOf10000CharactersGivesPiecesWithLongNames) 
         send_stdout_to_stderr();
         load_memory_variables();
       },
-      ::testing::ExitedWithCode(kRomsmithRefused),
+      ::testing::ExitedWithCode(kExitFailure),
       "^memory variable name longer than 79 characters in memmap\\.format, exit\\.\n$");
 }
 
