@@ -14,6 +14,7 @@
 
 #include "diagnostics.h"
 #include "exit_status.h"
+#include "fatal_line.h"
 #include "parser.h"
 #include "preprocessor.h"
 #include "run_files.h"
@@ -501,13 +502,13 @@ TEST_F(CodeGenDeathTest, FatalErrorsOfThePass) {
         codeGen.Generate(nullptr, &commands, true);
       },
       ::testing::ExitedWithCode(ExitStatusOf(fatalConstantTable)),
-      "\\*\\*\\* Fatal Translator error: Invaild Constant table\n");
+      FatalPattern(fatalConstantTable));
   EXPECT_EXIT(
       {
         CCodeGen codeGen(prog.c_str(), ".rom");
         codeGen.Generate(&constants, nullptr, true);
       },
-      ::testing::ExitedWithCode(ExitStatusOf(fatalCommandTable)), "Invalid Command table\n");
+      ::testing::ExitedWithCode(ExitStatusOf(fatalCommandTable)), FatalPattern(fatalCommandTable));
   std::remove(chIcodeFileName);
   EXPECT_EXIT(
       {
@@ -521,11 +522,11 @@ TEST_F(CodeGenDeathTest, UcodeFileThatCannotBeCreatedIsFatal) {
   const std::string longName = dir.path(std::string(252, 'n'));  // with .rom over 255
   EXPECT_EXIT(CCodeGen(longName.c_str(), ".rom"),
               ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-              "Failed to create intermediate code file\n");
+              FatalPattern(fatalCreateIcodeFile));
   const std::string inMissingFolder = dir.path("missing/prog");
   EXPECT_EXIT(CCodeGen(inMissingFolder.c_str(), ".rom"),
               ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-              "Failed to create intermediate code file\n");
+              FatalPattern(fatalCreateIcodeFile));
 }
 
 // On a full device the first failed write ends the pass: it does not go on
@@ -544,7 +545,7 @@ TEST_F(CodeGenDeathTest, FailedWriteEndsThePassAtOnce) {
         codeGen.Generate(&constants, &commands, true);
       },
       ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-      "Failed to create intermediate code file\n");
+      FatalPattern(fatalCreateIcodeFile));
   EXPECT_EQ(ReadBytes(console), "Decoding  prog.meta , generating the ucode file.......\n");
 }
 
@@ -556,7 +557,7 @@ TEST_F(CodeGenDeathTest, UcodeFileNeverOverwritesAnInputOfTheRun) {
     WriteFile(prog + extension, "kept\n");
     EXPECT_EXIT(CCodeGen(prog.c_str(), extension),
                 ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-                "Failed to create intermediate code file\n")
+                FatalPattern(fatalCreateIcodeFile))
         << extension;
     EXPECT_EQ(ReadBytes(prog + extension), "kept\n") << extension;
   }
@@ -564,7 +565,7 @@ TEST_F(CodeGenDeathTest, UcodeFileNeverOverwritesAnInputOfTheRun) {
   const std::string viaDot = dir.path("./prog");
   EXPECT_EXIT(CCodeGen(viaDot.c_str(), ".meta"),
               ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-              "Failed to create intermediate code file\n");
+              FatalPattern(fatalCreateIcodeFile));
 }
 
 }  // namespace
