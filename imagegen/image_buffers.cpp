@@ -6,6 +6,8 @@
 
 #include "pending_outputs.h"
 
+#include "exit_codes.h"
+
 unsigned char image_buffer[kImageBufferSize];
 unsigned char otp_buffer[kOtpBufferSize];
 
@@ -40,5 +42,5 @@ void refuse_run(const char* format, ...) {
   std::fflush(stdout);
   platform::DiscardPendingOutputs();
   if (refusal_handler != nullptr) refusal_handler();
-  std::exit(1);
+  std::exit(kExitFailure);
 }

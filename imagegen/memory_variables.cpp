@@ -64,7 +64,7 @@ IndexPlace& index_place(const char* name, uint32_t hash) {
 // One line makes one entry. A line too short to reach the name column
 // (counted up to its first NUL) gives an empty name and the value 0.
 void add_variable(const char* line, int length_read, const char* name_ends, const char* path) {
-  if (variable_count == kMaxMemoryVariables)
+  if (memory_variable_count() == kMaxMemoryVariables)
     refuse_run("more than %d memory variables in %s, exit.", kMaxMemoryVariables, path);
   char* name = name_pool + name_pool_used;
   size_t length = 0;
@@ -110,6 +110,8 @@ void load_memory_variables() {
   add_variables_from("memmap.format", "/\r\n");
   add_variables_from("../format/memblocks.format", "/\r\n ");
 }
+
+int memory_variable_count() { return variable_count; }
 
 int32_t find_memory_variable(char* name) {
   uint32_t offset = 0;

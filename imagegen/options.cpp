@@ -5,16 +5,12 @@
 
 #include "blocks.h"
 #include "builtin_key.h"
+#include "exit_codes.h"
 #include "image_run_files.h"
 #include "line_reader.h"
 #include "number_text.h"
 
 namespace {
-
-constexpr int kExitUsage = 0;
-constexpr int kExitSelfTest = 1;
-constexpr int kExitRefused = 1;
-constexpr int kExitBadOption = 2;
 
 // One piece of a test block file into bytes. A piece of two characters and
 // its line end is a number; any other piece is read as pairs of digits up to
@@ -160,11 +156,11 @@ int read_options(int argc, char* argv[], Settings& settings) {
       case 'k': {
         read_key_length(argument, settings);
         const Hex16File pw = read_hex16_file(value, settings.key_buffer);
-        if (refuse_unreadable("pw", value, pw)) return kExitRefused;
+        if (refuse_unreadable("pw", value, pw)) return kExitFailure;
         if (pw.bytes < settings.key_length) {
           std::printf("pw file %s gives %d bytes, the key needs %d\n", value, pw.bytes,
                       settings.key_length);
-          return kExitRefused;
+          return kExitFailure;
         }
         settings.encryption_flag = true;
         break;
@@ -173,7 +169,7 @@ int read_options(int argc, char* argv[], Settings& settings) {
         const unsigned char* key = builtin_key();
         if (key == nullptr) {
           std::printf("no built-in key in this build\n");
-          return kExitRefused;
+          return kExitFailure;
         }
         std::memcpy(settings.key_buffer, key, sizeof settings.key_buffer);
         settings.encryption_flag = true;
@@ -181,10 +177,10 @@ int read_options(int argc, char* argv[], Settings& settings) {
       }
       case 'i': {
         const Hex16File iv = read_hex16_file(value, settings.iv_buffer);
-        if (refuse_unreadable("IV", value, iv)) return kExitRefused;
+        if (refuse_unreadable("IV", value, iv)) return kExitFailure;
         if (iv.bytes < kIvSize) {
           std::printf("IV file %s gives %d bytes, %d needed\n", value, iv.bytes, kIvSize);
-          return kExitRefused;
+          return kExitFailure;
         }
         settings.iv_given = true;
         break;
@@ -218,7 +214,7 @@ int read_options(int argc, char* argv[], Settings& settings) {
         unsigned char test_block[kAesBlockSize] = {};
         read_test_block(value, test_block);
         run_self_test(settings.key_buffer, test_block);
-        return kExitSelfTest;
+        return kExitFailure;
       }
       case 'z':
         settings.bank_mode = argument[2] == '2' ? 2 : 1;
@@ -227,7 +223,7 @@ int read_options(int argc, char* argv[], Settings& settings) {
       case 'h':
       case '?':
         print_usage();
-        return kExitUsage;
+        return kExitSuccess;
       default:
         break;
     }

@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include "console.h"
+#include "exit_codes.h"
 #include "image.h"
 #include "image_run_files.h"
 #include "options.h"
@@ -12,7 +13,8 @@ int run_romsmith(int argc, char* argv[]) {
   // A console that lost lines makes no finished run; the run's own exit
   // codes stand.
   if (early_exit != kRunImages)
-    return early_exit == 0 && platform::console_write_failed() ? 1 : early_exit;
+    return early_exit == kExitSuccess && platform::console_write_failed() ? kExitFailure
+                                                                          : early_exit;
   start_run_files();
   expect_later_inputs(settings);
 
@@ -35,8 +37,8 @@ int run_romsmith(int argc, char* argv[]) {
   // Only a run that succeeded replaces its outputs.
   if (platform::console_write_failed()) {
     platform::DiscardPendingOutputs();
-    return 1;
+    return kExitFailure;
   }
   commit_outputs();
-  return 0;
+  return kExitSuccess;
 }

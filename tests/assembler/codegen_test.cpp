@@ -16,6 +16,7 @@
 
 #include "diagnostics.h"
 #include "exit_status.h"
+#include "fatal_line.h"
 #include "parser.h"
 #include "preprocessor.h"
 #include "run_files.h"
@@ -503,13 +504,13 @@ TEST_F(CodeGenDeathTest, FatalErrorsOfThePass) {
         codeGen.Generate(nullptr, &commands, true);
       },
       ::testing::ExitedWithCode(ExitStatusOf(fatalConstantTable)),
-      "\\*\\*\\* Fatal Translator error: Invaild Constant table\n");
+      FatalPattern(fatalConstantTable));
   EXPECT_EXIT(
       {
         CCodeGen codeGen(prog.c_str(), ".rom");
         codeGen.Generate(&constants, nullptr, true);
       },
-      ::testing::ExitedWithCode(ExitStatusOf(fatalCommandTable)), "Invalid Command table\n");
+      ::testing::ExitedWithCode(ExitStatusOf(fatalCommandTable)), FatalPattern(fatalCommandTable));
   std::remove(chIcodeFileName);
   EXPECT_EXIT(
       {
@@ -523,11 +524,11 @@ TEST_F(CodeGenDeathTest, UcodeFileThatCannotBeCreatedIsFatal) {
   const std::string longName = dir.path(std::string(252, 'n'));  // with .rom over 255
   EXPECT_EXIT(CCodeGen(longName.c_str(), ".rom"),
               ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-              "Failed to create intermediate code file\n");
+              FatalPattern(fatalCreateIcodeFile));
   const std::string inMissingFolder = dir.path("missing/prog");
   EXPECT_EXIT(CCodeGen(inMissingFolder.c_str(), ".rom"),
               ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-              "Failed to create intermediate code file\n");
+              FatalPattern(fatalCreateIcodeFile));
 }
 
 // Under a file-size limit the first failed write ends the pass: it does not
@@ -550,7 +551,7 @@ TEST_F(CodeGenDeathTest, FailedWriteEndsThePassAtOnce) {
         codeGen.Generate(&constants, &commands, true);
       },
       ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-      "Failed to create intermediate code file\n");
+      FatalPattern(fatalCreateIcodeFile));
   EXPECT_EQ(ReadBytes(console), "Decoding  prog.meta , generating the ucode file.......\n");
 }
 
@@ -562,7 +563,7 @@ TEST_F(CodeGenDeathTest, UcodeFileNeverOverwritesAnInputOfTheRun) {
     WriteFile(prog + extension, "kept\n");
     EXPECT_EXIT(CCodeGen(prog.c_str(), extension),
                 ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-                "Failed to create intermediate code file\n")
+                FatalPattern(fatalCreateIcodeFile))
         << extension;
     EXPECT_EQ(ReadBytes(prog + extension), "kept\n") << extension;
   }
@@ -570,7 +571,7 @@ TEST_F(CodeGenDeathTest, UcodeFileNeverOverwritesAnInputOfTheRun) {
   const std::string viaDot = dir.path("./prog");
   EXPECT_EXIT(CCodeGen(viaDot.c_str(), ".meta"),
               ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-              "Failed to create intermediate code file\n");
+              FatalPattern(fatalCreateIcodeFile));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exit_status.h"
+#include "fatal_line.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -131,7 +132,7 @@ TEST_F(DiagnosticsTest, FiftyFirstErrorAbortsWithCodeMinus14) {
         for (int i = 0; i < 60; ++i) SyntaxError(1, "#");
       },
       ::testing::ExitedWithCode(ExitStatusOf(fatalTooManyErrors)),
-      "^\\*\\*\\* Fatal Translator error: Too many syntax errors\n$");
+      "^" + FatalPattern(fatalTooManyErrors) + "$");
 
   std::string expected = "bad line\n";
   for (int i = 0; i < 51; ++i)
@@ -163,9 +164,9 @@ TEST_F(DiagnosticsTest, FatalErrorsWriteTheirTableText) {
 
 TEST_F(DiagnosticsTest, UnknownFatalCodeEndsAsSystemError) {
   EXPECT_EXIT(FatalError(0), ::testing::ExitedWithCode(ExitStatusOf(fatalSystemError)),
-              "Unexpected System Error");
+              "^" + FatalPattern(fatalSystemError) + "$");
   EXPECT_EXIT(FatalError(-15), ::testing::ExitedWithCode(ExitStatusOf(fatalSystemError)),
-              "Unexpected System Error");
+              "^" + FatalPattern(fatalSystemError) + "$");
 }
 
 TEST_F(DiagnosticsTest, LogModeWritesEveryLineToTheLogWithCrLf) {
@@ -206,7 +207,7 @@ TEST_F(DiagnosticsTest, LogKeepsTheLinesBeforeAFatalError) {
         FatalError(fatalCreateIcodeFile);
       },
       ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-      "Failed to create intermediate code file");
+      "^" + FatalPattern(fatalCreateIcodeFile) + "$");
   EXPECT_EQ(ReadBytes(log), "progress\r\n");
 }
 
@@ -222,7 +223,7 @@ TEST_F(DiagnosticsTest, LogThatCannotBeCreatedIsFatal) {
         listBuffer.WriteText("never written");
       },
       ::testing::ExitedWithCode(ExitStatusOf(fatalCreateLogFile)),
-      "^\\*\\*\\* Fatal Translator error: Failed to create log file\n$");
+      "^" + FatalPattern(fatalCreateLogFile) + "$");
   EXPECT_EQ(ReadBytes(out), "");
 }
 
@@ -243,8 +244,7 @@ TEST_F(DiagnosticsTest, LogThatIsAFormatFileIsFatalBeforeItIsWritten) {
         listBuffer.WriteText("never written");
       },
       ::testing::ExitedWithCode(ExitStatusOf(fatalCreateLogFile)),
-      "^run.log is the same file as aa.meta\n"
-      "\\*\\*\\* Fatal Translator error: Failed to create log file\n$");
+      "^run\\.log is the same file as aa\\.meta\n" + FatalPattern(fatalCreateLogFile) + "$");
   EXPECT_EQ(ReadBytes(dir.path("zz.meta")), "format ! 1 op\n");
 }
 

@@ -7,6 +7,7 @@
 
 #include "diagnostics.h"
 #include "exit_status.h"
+#include "fatal_line.h"
 #include "run_settings.h"
 #include "ucforge_input.h"
 
@@ -100,10 +101,9 @@ TEST_F(DriverTest, LogFileNameOfMaximalLength) {
 
 TEST_F(DriverTest, LogFileNameTooLongEndsTheRun) {
   const std::string name(256, 'l');
-  EXPECT_EXIT(ReadFrom({"prog", ">", name}),
-              ::testing::ExitedWithCode(ExitStatusOf(fatalInvalidArguments)),
-              "^log file name longer than 255 characters\n"
-              "\\*\\*\\* Fatal Translator error: Invalid command line arguments\n$");
+  EXPECT_EXIT(
+      ReadFrom({"prog", ">", name}), ::testing::ExitedWithCode(ExitStatusOf(fatalInvalidArguments)),
+      "^log file name longer than 255 characters\n" + FatalPattern(fatalInvalidArguments) + "$");
 }
 
 TEST_F(DriverTest, SourceFileName) {
@@ -115,10 +115,10 @@ TEST_F(DriverTest, SourceFileName) {
   FormSourceFileName(longest.c_str());
   EXPECT_EQ(chSourceFileName, longest + ".meta");
   const std::string tooLong(251, 's');
-  EXPECT_EXIT(FormSourceFileName(tooLong.c_str()),
-              ::testing::ExitedWithCode(ExitStatusOf(fatalInvalidArguments)),
-              "^source name longer than 250 characters\n"
-              "\\*\\*\\* Fatal Translator error: Invalid command line arguments\n$");
+  EXPECT_EXIT(
+      FormSourceFileName(tooLong.c_str()),
+      ::testing::ExitedWithCode(ExitStatusOf(fatalInvalidArguments)),
+      "^source name longer than 250 characters\n" + FatalPattern(fatalInvalidArguments) + "$");
 }
 
 TEST_F(DriverTest, Statistics) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "diagnostics.h"
+#include "fatal_line.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -47,23 +49,25 @@ TEST_F(EndHandlerTest, EveryFatalEndOfARunComesBackToTheCaller) {
     const char* source;         // null: no source file
     const char* format;         // null: no format file
     const char* listDirectory;  // a folder standing where the list file goes
-    int code;
-    const char* message;
+    int code;                   // a FatalCode, or 0 when main returns
+    std::string message;        // a part of standard error
   };
   const Case cases[] = {
-      {"missing source", nullptr, nullptr, nullptr, -2, "can not find file"},
-      {"list file not creatable", "nop\n", nullptr, "prog.list", -5, "Failed to open list file"},
-      {"missing format file", "include \"fmt\"\n", nullptr, nullptr, -2, "fmt.meta"},
+      {"missing source", nullptr, nullptr, nullptr, fatalOpenSourceFile, "can not find file"},
+      {"list file not creatable", "nop\n", nullptr, "prog.list", fatalOpenListFile,
+       FatalLine(fatalOpenListFile)},
+      {"missing format file", "include \"fmt\"\n", nullptr, nullptr, fatalOpenSourceFile,
+       "fmt.meta"},
       {"51 errors in a format file", "include \"fmt\"\n",
        "#####################################"
        "##############\n",
-       nullptr, -14, "Too many syntax errors"},
+       nullptr, fatalTooManyErrors, FatalLine(fatalTooManyErrors)},
       {"51 errors in the code generator",
        "include \"fmt\"\norg 0\n"
        "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\n"
        "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n"
        "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nend\n",
-       kFormat, nullptr, -14, "Too many syntax errors"},
+       kFormat, nullptr, fatalTooManyErrors, FatalLine(fatalTooManyErrors)},
       {"main returns", "include \"fmt\"\norg 0\nop\nend\n", kFormat, nullptr, 0, ""},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include "diagnostics.h"
 #include "exit_status.h"
+#include "fatal_line.h"
 #include "parse_fixture.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST_F(ParseTest, IntermediateFileThatCannotBeWrittenIsFatal) {
         parse.GenerateIntermediateFile();
       },
       ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-      "Fatal Translator error: Failed to create intermediate code file");
+      FatalPattern(fatalCreateIcodeFile));
 }
 
 }  // namespace

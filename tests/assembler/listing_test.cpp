@@ -12,6 +12,7 @@
 
 #include "diagnostics.h"
 #include "exit_status.h"
+#include "fatal_line.h"
 #include "run_files.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
@@ -301,17 +302,28 @@ TEST_F(ListingTest, ListLineOfMoreThan299CharactersEndsTheReading) {
 
 using ListingDeathTest = ListingTest;
 
+// The outputs of the step, each with the code that ends the run when it
+// cannot be written.
+struct Output {
+  const char* name;
+  FatalCode code;
+};
+const Output kOutputs[] = {{"program.lis", fatalCreateListFile},
+                           {"romcode.rom", fatalCreateBinFile},
+                           {"ramcode.rom", fatalCreateBinFile}};
+
 TEST_F(ListingDeathTest, UcodeFileBearingAnOutputNameIsRefusedBeforeAnyFileIsCreated) {
-  for (const char* name : {"romcode.rom", "ramcode.rom", "program.lis"}) {
+  for (const Output& ucode : kOutputs) {
+    const char* name = ucode.name;
     WriteFile("prog.list", "");
     WriteFile(name, Record(1));
     EXPECT_EXIT(WriteProgramFiles("prog.list", name),
                 ::testing::ExitedWithCode(ExitStatusOf(fatalCreateBinFile)),
-                "\\*\\*\\* Fatal Translator error: Failed to create bin file\n");
+                FatalPattern(fatalCreateBinFile));
     EXPECT_EQ(ReadBytes(name), Record(1)) << name;
-    for (const char* output : {"romcode.rom", "ramcode.rom", "program.lis"}) {
-      if (std::string(output) != name) {
-        EXPECT_FALSE(std::filesystem::exists(output)) << output;
+    for (const Output& output : kOutputs) {
+      if (std::string(output.name) != name) {
+        EXPECT_FALSE(std::filesystem::exists(output.name)) << output.name;
       }
     }
     std::remove(name);
@@ -320,33 +332,24 @@ TEST_F(ListingDeathTest, UcodeFileBearingAnOutputNameIsRefusedBeforeAnyFileIsCre
   WriteFile("romcode.rom", Record(1));
   EXPECT_EXIT(WriteProgramFiles("prog.list", "./romcode.rom"),
               ::testing::ExitedWithCode(ExitStatusOf(fatalCreateBinFile)),
-              "Failed to create bin file\n");
+              FatalPattern(fatalCreateBinFile));
   EXPECT_EQ(ReadBytes("romcode.rom"), Record(1));
 }
 
 // A link at an output's name that leads to the list file: the step ends
 // before the list file loses anything.
 TEST_F(ListingDeathTest, OutputOverTheListFileIsRefused) {
-  struct Case {
-    const char* output;
-    FatalCode code;
-    const char* message;
-  };
-  const Case cases[] = {{"program.lis", fatalCreateListFile, "Failed to create list file"},
-                        {"romcode.rom", fatalCreateBinFile, "Failed to create bin file"},
-                        {"ramcode.rom", fatalCreateBinFile, "Failed to create bin file"}};
   const std::string list = "              org 0\r\n0x0 000002 a \r\n";
-  for (const Case& c : cases) {
+  for (const Output& output : kOutputs) {
     WriteFile("prog.list", list);
     WriteFile("prog.rom", Record(1));
-    ASSERT_EQ(symlink("prog.list", c.output), 0);
-    EXPECT_EXIT(
-        WriteProgramFiles("prog.list", "prog.rom"), ::testing::ExitedWithCode(ExitStatusOf(c.code)),
-        std::string("^") + c.output +
-            " is the same file as prog.list\n\\*\\*\\* Fatal Translator error: " + c.message +
-            "\n$");
-    EXPECT_EQ(ReadBytes("prog.list"), list) << c.output;
-    std::remove(c.output);
+    ASSERT_EQ(symlink("prog.list", output.name), 0);
+    EXPECT_EXIT(WriteProgramFiles("prog.list", "prog.rom"),
+                ::testing::ExitedWithCode(ExitStatusOf(output.code)),
+                "^" + Literally(std::string(output.name) + " is the same file as prog.list\n") +
+                    FatalPattern(output.code) + "$");
+    EXPECT_EQ(ReadBytes("prog.list"), list) << output.name;
+    std::remove(output.name);
   }
 }
 
@@ -356,29 +359,21 @@ TEST_F(ListingDeathTest, AReadErrorEndsTheStep) {
   ASSERT_EQ(symlink("/proc/self/mem", "broken.rom"), 0);
   EXPECT_EXIT(WriteProgramFiles("prog.list", "broken.rom"),
               ::testing::ExitedWithCode(ExitStatusOf(fatalSystemError)),
-              "Unexpected System Error\n$");
+              FatalPattern(fatalSystemError) + "$");
   WriteFile("prog.rom", Record(1));
   EXPECT_EXIT(WriteProgramFiles("broken.rom", "prog.rom"),
               ::testing::ExitedWithCode(ExitStatusOf(fatalOpenListFile)),
-              "Failed to open list file or this file is opened by other editor\n$");
+              FatalPattern(fatalOpenListFile) + "$");
 }
 
 TEST_F(ListingDeathTest, OutputThatCannotBeCreatedIsFatal) {
-  struct Case {
-    const char* blocked;
-    FatalCode code;
-    const char* message;
-  };
-  const Case cases[] = {{"program.lis", fatalCreateListFile, "Failed to create list file\n"},
-                        {"romcode.rom", fatalCreateBinFile, "Failed to create bin file\n"},
-                        {"ramcode.rom", fatalCreateBinFile, "Failed to create bin file\n"}};
   WriteFile("prog.list", "");
   WriteFile("prog.rom", "");
-  for (const Case& c : cases) {
-    std::filesystem::create_directory(c.blocked);
+  for (const Output& blocked : kOutputs) {
+    std::filesystem::create_directory(blocked.name);
     EXPECT_EXIT(WriteProgramFiles("prog.list", "prog.rom"),
-                ::testing::ExitedWithCode(ExitStatusOf(c.code)), c.message);
-    std::filesystem::remove(c.blocked);
+                ::testing::ExitedWithCode(ExitStatusOf(blocked.code)), FatalPattern(blocked.code));
+    std::filesystem::remove(blocked.name);
   }
 }
 
@@ -389,7 +384,7 @@ TEST_F(ListingDeathTest, OutputThatCannotBeCompletelyWrittenIsFatal) {
   std::filesystem::create_symlink("/dev/full", "romcode.rom");
   EXPECT_EXIT(WriteProgramFiles("prog.list", "prog.rom"),
               ::testing::ExitedWithCode(ExitStatusOf(fatalCreateBinFile)),
-              "Failed to create bin file\n");
+              FatalPattern(fatalCreateBinFile));
 }
 
 }  // namespace

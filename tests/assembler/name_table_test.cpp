@@ -157,14 +157,30 @@ TEST(CDataList, FindOnALongListKeepsTheFirstOfEachName) {
   EXPECT_EQ(list.Find("pending"), pending);
 }
 
+// A list that counts its own destruction.
+class CountedList : public CDataList {
+ public:
+  explicit CountedList(int& destroyed) : destroyed_(destroyed) {}
+  ~CountedList() override { ++destroyed_; }
+
+ private:
+  int& destroyed_;
+};
+
 TEST(NameTable, CommandItemsOwnTheirLists) {
-  NameTable commands;
-  NameNode* node = commands.Insert("add", DataItem::kCommand);
-  node->item.command.parameters = new CDataList;
-  node->item.command.fields = new CDataList;
-  node->item.command.fields->NewElement()->item.kind = DataItem::kField;
-  node->item.command.fields->NewElement()->item.kind = DataItem::kField;
-  // Destroying the table frees both lists; the sanitizer build checks it.
+  int destroyed = 0;
+  {
+    NameTable commands;
+    NameNode* node = commands.Insert("add", DataItem::kCommand);
+    node->item.command.parameters = new CountedList(destroyed);
+    node->item.command.fields = new CountedList(destroyed);
+    node->item.command.fields->NewElement()->item.kind = DataItem::kField;
+    node->item.command.fields->NewElement()->item.kind = DataItem::kField;
+    EXPECT_EQ(destroyed, 0);
+  }
+  // Destroying the table destroys both lists (the sanitizer build checks
+  // that their elements are freed as well).
+  EXPECT_EQ(destroyed, 2);
 }
 
 }  // namespace

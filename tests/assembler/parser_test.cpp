@@ -7,6 +7,7 @@
 
 #include "diagnostics.h"
 #include "exit_status.h"
+#include "fatal_line.h"
 #include "parse_fixture.h"
 
 namespace {
@@ -50,26 +51,29 @@ TEST_F(ParseTest, IntermediateFileNameEndsAtTheFirstDot) {
   EXPECT_TRUE(std::filesystem::exists("dir.icode"));
 }
 
-TEST_F(ParseTest, IntermediateFileThatCannotBeCreatedIsFatal) {
-  std::strcpy(chListFileName, "nodir/prog.list");
-  EXPECT_EXIT({ CParse parse(preprocessor_.get()); },
-              ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-              "Fatal Translator error: Failed to create intermediate code file");
-}
-
-TEST_F(ParseTest, IntermediateFileNameThatDoesNotFitIsFatal) {
-  // The longest source name gives a list file name of 255 characters.
-  std::snprintf(chListFileName, sizeof chListFileName, "%s.list", std::string(250, 'a').c_str());
-  EXPECT_EXIT({ CParse parse(preprocessor_.get()); },
-              ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-              "Fatal Translator error: Failed to create intermediate code file");
-}
-
-TEST_F(ParseTest, MissingListFileEndsTheRun) {
-  std::strcpy(chListFileName, "gone.list");
-  EXPECT_EXIT({ CParse parse(preprocessor_.get()); },
-              ::testing::ExitedWithCode(ExitStatusOf(fatalOpenSourceFile)),
-              "can not find file.*gone\\.list");
+// The parser ends the run at its construction when it cannot read the list
+// file or cannot create the intermediate code file named after it.
+TEST_F(ParseTest, ListFileOrIntermediateFileThatCannotBeUsedIsFatal) {
+  struct Case {
+    const char* what;
+    std::string listFileName;
+    FatalCode code;
+    std::string console;  // a pattern of standard error
+  };
+  const Case cases[] = {
+      {"intermediate file in a missing folder", "nodir/prog.list", fatalCreateIcodeFile,
+       FatalPattern(fatalCreateIcodeFile)},
+      // The longest source name gives a list file name of 255 characters.
+      {"intermediate file name that does not fit", std::string(250, 'a') + ".list",
+       fatalCreateIcodeFile, FatalPattern(fatalCreateIcodeFile)},
+      {"missing list file", "gone.list", fatalOpenSourceFile, "can not find file.*gone\\.list"},
+  };
+  for (const Case& c : cases) {
+    std::snprintf(chListFileName, sizeof chListFileName, "%s", c.listFileName.c_str());
+    EXPECT_EXIT({ CParse parse(preprocessor_.get()); },
+                ::testing::ExitedWithCode(ExitStatusOf(c.code)), c.console)
+        << c.what;
+  }
 }
 
 TEST_F(ParseTest, LabelRunsBindToTheNextInstruction) {

@@ -13,6 +13,7 @@
 
 #include "diagnostics.h"
 #include "exit_status.h"
+#include "fatal_line.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -395,20 +396,21 @@ TEST_F(PreprocessorDeathTest, ListFileCannotBeCreated) {
   std::strcpy(chSourceFileName, "p.meta");
   EXPECT_EXIT(CPreProcessor pre(chSourceFileName),
               ::testing::ExitedWithCode(ExitStatusOf(fatalOpenListFile)),
-              "\\*\\*\\* Fatal Translator error: Failed to open list file or this file is opened "
-              "by other editor\n$");
+              "^p\\.list is no regular file\n" + FatalPattern(fatalOpenListFile) + "$");
 }
 
-TEST_F(PreprocessorDeathTest, ListFileThatCannotBeWrittenCompletely) {
+// The list file is read back by the next pass: a device in its place is
+// refused before anything is written.
+TEST_F(PreprocessorDeathTest, ListFileThatIsADeviceIsRefused) {
   std::filesystem::create_symlink("/dev/full", "p.list");
   EXPECT_EXIT(Start("a\n", {}), ::testing::ExitedWithCode(ExitStatusOf(fatalOpenListFile)),
-              "Failed to open list file or this file is opened by other editor\n$");
+              "^p\\.list is no regular file\n" + FatalPattern(fatalOpenListFile) + "$");
 }
 
 TEST_F(PreprocessorDeathTest, FlagLongerThan255CharactersIsRefused) {
   EXPECT_EXIT(Start("a\n", {std::string(256, 'n')}),
               ::testing::ExitedWithCode(ExitStatusOf(fatalInvalidArguments)),
-              "\\*\\*\\* Fatal Translator error: Invalid command line arguments\n$");
+              "^" + FatalPattern(fatalInvalidArguments) + "$");
   EXPECT_FALSE(std::filesystem::exists("p.list"));
 }
 
@@ -431,7 +433,7 @@ TEST_P(RefusedSourceDeathTest, EndsTheRunAndLeavesNoListFile) {
         Start(c.source, {});
       },
       ::testing::ExitedWithCode(ExitStatusOf(fatalCreateListFile)),
-      "\\*\\*\\* Fatal Translator error: Failed to create list file\n$");
+      "^" + FatalPattern(fatalCreateListFile) + "$");
   EXPECT_EQ(ReadBytes("console.txt"), kHeader + c.console);
   EXPECT_FALSE(std::filesystem::exists("p.list"));
 }

@@ -14,6 +14,7 @@
 #include "diagnostics.h"
 #include "driver.h"
 #include "exit_status.h"
+#include "fatal_line.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -31,7 +32,6 @@ struct Case {
   Block block;
   std::vector<const char*> options;
   FatalCode code;
-  const char* message;
   int firstMissing;  // index of the first output of kOutputs the run never writes
 };
 
@@ -45,31 +45,26 @@ struct Case {
 }
 
 TEST(RunOutputs, OutputThatCannotBeCreatedOrWrittenEndsTheRun) {
-  const char* const list = "Failed to open list file or this file is opened by other editor\n";
-  const char* const code = "Failed to create intermediate code file\n";
-  const char* const listing = "Failed to create list file\n";
-  const char* const bin = "Failed to create bin file\n";
-  const char* const log = "Failed to create log file\n";
   const Case cases[] = {
-      {"prog.list", kFolder, {}, fatalOpenListFile, list, 1},
-      {"prog.list", kFullDevice, {}, fatalOpenListFile, list, 1},
-      {"prog.icode", kFolder, {}, fatalCreateIcodeFile, code, 2},
-      {"prog.icode", kFullDevice, {}, fatalCreateIcodeFile, code, 2},
-      {"prog.rom", kFolder, {}, fatalCreateIcodeFile, code, 3},
-      {"prog.rom", kFullDevice, {}, fatalCreateIcodeFile, code, 3},
+      {"prog.list", kFolder, {}, fatalOpenListFile, 1},
+      {"prog.list", kFullDevice, {}, fatalOpenListFile, 1},
+      {"prog.icode", kFolder, {}, fatalCreateIcodeFile, 2},
+      {"prog.icode", kFullDevice, {}, fatalCreateIcodeFile, 2},
+      {"prog.rom", kFolder, {}, fatalCreateIcodeFile, 3},
+      {"prog.rom", kFullDevice, {}, fatalCreateIcodeFile, 3},
       // The final outputs are replaced only at the end of a run that
       // succeeds: none of them is there afterwards.
-      {"program.lis", kFolder, {}, fatalCreateListFile, listing, 3},
-      {"program.lis", kFullDevice, {}, fatalCreateListFile, listing, 3},
-      {"romcode.rom", kFolder, {}, fatalCreateBinFile, bin, 3},
-      {"romcode.rom", kFullDevice, {}, fatalCreateBinFile, bin, 3},
-      {"ramcode.rom", kFolder, {}, fatalCreateBinFile, bin, 3},
-      {"ramcode.rom", kFullDevice, {}, fatalCreateBinFile, bin, 3},
+      {"program.lis", kFolder, {}, fatalCreateListFile, 3},
+      {"program.lis", kFullDevice, {}, fatalCreateListFile, 3},
+      {"romcode.rom", kFolder, {}, fatalCreateBinFile, 3},
+      {"romcode.rom", kFullDevice, {}, fatalCreateBinFile, 3},
+      {"ramcode.rom", kFolder, {}, fatalCreateBinFile, 3},
+      {"ramcode.rom", kFullDevice, {}, fatalCreateBinFile, 3},
       // The log is created at the first line of the source pass and
       // closed before the final outputs are committed.
-      {"bt.log", kFolder, {">"}, fatalCreateLogFile, log, 1},
-      {"bt.log", kFullDevice, {">"}, fatalCreateLogFile, log, 3},
-      {"missing/run.log", kFolder, {">", "missing/run.log"}, fatalCreateLogFile, log, 1},
+      {"bt.log", kFolder, {">"}, fatalCreateLogFile, 1},
+      {"bt.log", kFullDevice, {">"}, fatalCreateLogFile, 3},
+      {"missing/run.log", kFolder, {">", "missing/run.log"}, fatalCreateLogFile, 1},
   };
   const std::filesystem::path home = std::filesystem::current_path();
   for (const Case& c : cases) {
@@ -89,7 +84,7 @@ TEST(RunOutputs, OutputThatCannotBeCreatedOrWrittenEndsTheRun) {
     const bool readBack = name == "prog.list" || name == "prog.icode" || name == "prog.rom";
     const std::string before = readBack ? std::string(c.blocked) + " is no regular file\n" : "";
     EXPECT_EXIT(RunQuietly(c.options), ::testing::ExitedWithCode(ExitStatusOf(c.code)),
-                "^" + before + "\\*\\*\\* Fatal Translator error: " + c.message + "$")
+                "^" + before + FatalPattern(c.code) + "$")
         << c.blocked;
     for (int i = c.firstMissing; i < 6; ++i) {
       if (kOutputs[i] == name) continue;

@@ -12,6 +12,7 @@
 
 #include "diagnostics.h"
 #include "exit_status.h"
+#include "fatal_line.h"
 #include "run_files.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
@@ -233,8 +234,7 @@ TEST_F(SourceBufferDeath, OtherOpenCodesEndThroughFatalError) {
   const std::string path = dir.path("fmt.meta");
   EXPECT_EXIT(OtherInput input(path.c_str(), fatalOpenFormatFile),
               ::testing::ExitedWithCode(ExitStatusOf(fatalOpenFormatFile)),
-              "^\\*\\*\\* Fatal Translator error: Failed to open format file or this file is "
-              "opened by other editor\n$");
+              "^" + FatalPattern(fatalOpenFormatFile) + "$");
 }
 
 const InputKind kEveryKind[] = {InputKind::kSource, InputKind::kFormatFile, InputKind::kListFile,
@@ -278,16 +278,12 @@ TEST_F(SourceBufferDeath, AReadErrorEndsTheRunWithTheCodeOfTheFile) {
   struct Case {
     InputKind kind;
     FatalCode code;
-    const char* message;
   };
   const Case cases[] = {
-      {InputKind::kSource, fatalOpenSourceFile,
-       "Failed to open source file or this file is opened by other editor"},
-      {InputKind::kFormatFile, fatalOpenFormatFile,
-       "Failed to open format file or this file is opened by other editor"},
-      {InputKind::kListFile, fatalOpenListFile,
-       "Failed to open list file or this file is opened by other editor"},
-      {InputKind::kIcodeFile, fatalSystemError, "Unexpected System Error"},
+      {InputKind::kSource, fatalOpenSourceFile},
+      {InputKind::kFormatFile, fatalOpenFormatFile},
+      {InputKind::kListFile, fatalOpenListFile},
+      {InputKind::kIcodeFile, fatalSystemError},
   };
   // Address 0 of the process's own memory cannot be read: an I/O error.
   ScratchDir dir;
@@ -295,8 +291,7 @@ TEST_F(SourceBufferDeath, AReadErrorEndsTheRunWithTheCodeOfTheFile) {
   ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);
   for (const Case& c : cases) {
     EXPECT_EXIT(CSourceBuffer buffer(path.c_str(), c.kind),
-                ::testing::ExitedWithCode(ExitStatusOf(c.code)),
-                std::string("^\\*\\*\\* Fatal Translator error: ") + c.message + "\n$");
+                ::testing::ExitedWithCode(ExitStatusOf(c.code)), "^" + FatalPattern(c.code) + "$");
   }
 }
 
@@ -326,9 +321,10 @@ TEST_F(SourceBufferDeath, AnOutputOfTheRunIsNoSourceOrFormatFile) {
       CSourceBuffer buffer(link.c_str(), c.kind);
       EXPECT_EQ(std::string(buffer.chLine), "written");
     } else {
-      EXPECT_EXIT(CSourceBuffer buffer(link.c_str(), c.kind),
-                  ::testing::ExitedWithCode(ExitStatusOf(*c.refusal)),
-                  "^" + output + " is the same file as " + link + "\n\\*\\*\\* Fatal");
+      EXPECT_EXIT(
+          CSourceBuffer buffer(link.c_str(), c.kind),
+          ::testing::ExitedWithCode(ExitStatusOf(*c.refusal)),
+          "^" + output + " is the same file as " + link + "\n" + FatalPattern(*c.refusal) + "$");
     }
   }
 }

@@ -5,8 +5,10 @@
 # it did not make.
 #   installed_demo.sh BUILD_DIR BINDIR MANDIR DOCDIR EXPECTED_DEMO_DIR
 # BINDIR, MANDIR and DOCDIR are the install folders relative to the prefix;
-# EXPECTED_DEMO_DIR holds the files the demo's ucforge run must write.
+# EXPECTED_DEMO_DIR holds the files the demo's ucforge run must write, some
+# in the short form <name>.lines-crc of the end-to-end cases (lines_crc.sh).
 set -u
+lines_crc=${BASH_SOURCE[0]%/*}/../e2e/lines_crc.sh
 build=$1
 bindir=$2
 mandir=$3
@@ -97,9 +99,16 @@ run_demo() {  # SCRIPT PATH UCFORGE ROMSMITH [FOLDER]
 # The demo's images were built by the programs named, and ucforge wrote the
 # files of the end-to-end demo case.
 check_demo_output() {  # CASE WORK_DIR
-  local name=$1 work=$2 file
+  local name=$1 work=$2 file output
   for file in "$expected"/*; do
-    cmp -s "$file" "$work/$(basename "$file")" || fail "$name: $(basename "$file") differs"
+    output=$(basename "$file")
+    if [[ $output == *.lines-crc ]]; then
+      output=${output%.lines-crc}
+      [ -f "$work/$output" ] && bash "$lines_crc" "$work/$output" | cmp -s "$file" - ||
+        fail "$name: $output differs"
+    else
+      cmp -s "$file" "$work/$output" || fail "$name: $output differs"
+    fi
   done
   for file in otp.dat eeprom.dat; do
     [ -s "$work/$file" ] || fail "$name: no $file"

@@ -14,7 +14,11 @@
 #              empty
 #   stderr     expected standard error of all commands together
 #   status     expected exit status of each command, one a line
-#   expected/  (optional) files that the working directory must hold afterwards
+#   expected/  (optional) files that the working directory must hold afterwards;
+#              a file <name>.lines-crc stands for <name> in a short form, where
+#              the file is large and its bytes are not what the case is about:
+#              the one line that lines_crc.sh prints for it (its line count,
+#              its POSIX cksum CRC and its size), so every byte still counts
 #   absent     (optional) names, one a line, that must not exist afterwards
 #   ignore     (optional) names, one a line, that the run leaves in the working
 #              directory with contents that are not compared
@@ -24,11 +28,28 @@
 #              directory
 # stdout, stderr and status must be there; an empty one means "must be empty".
 # Afterwards the working directory holds exactly the entries of files/ and
-# expected/, less the names in absent, plus the names in ignore (with what is
-# below them): any other entry, or one of these that is missing, fails the case.
+# expected/ (<name> for <name>.lines-crc), less the names in absent, plus the
+# names in ignore (with what is below them): any other entry, or one of these
+# that is missing, fails the case.
+#
+# A file that differs is shown as a unified diff when both forms are text
+# (no NUL byte; control characters shown as ^X, so CR as ^M), else as a
+# diff of their bytes (od -c, with offsets).
+#
+#   UCFORGE=... ROMSMITH=... REBASE=1 tests/e2e/run_case.sh tests/e2e/<kind>/<name>
+# runs the case and, instead of comparing, writes what the run left into the
+# case folder for review with git diff: stdout, stderr, status, and each file
+# of expected/ in its form (the full file, or the short form). An expected
+# file that the run did not leave is removed; an entry that the case does not
+# name is only reported, for the author to put in expected/, absent or
+# ignore. The tests of the build never rebase: tests/CMakeLists.txt empties
+# REBASE.
 set -u
 case_dir=$1
 : "${UCFORGE:?}" "${ROMSMITH:?}"
+rebase=${REBASE:-}
+lines_crc=$(dirname "${BASH_SOURCE[0]}")/lines_crc.sh
+short_form=.lines-crc
 
 for required in cmd stdout stderr status; do
   if [ ! -f "$case_dir/$required" ]; then
@@ -71,26 +92,63 @@ while IFS= read -r line || [ -n "$line" ]; do
 done <"$case_dir/cmd"
 
 failed=0
+is_text() {  # file
+  LC_ALL=C tr -d '\000' <"$1" | cmp -s - "$1"
+}
 compare() {  # expected actual label
   if ! cmp -s "$1" "$2"; then
     echo "MISMATCH: $3"
-    diff <(od -An -c "$1") <(od -An -c "$2") | head -20
+    if is_text "$1" && is_text "$2"; then
+      diff -u --label "expected $3" --label "actual $3" "$1" "$2" | cat -v | head -40
+    else
+      diff <(od -A x -c "$1") <(od -A x -c "$2") | head -20
+    fi
     failed=1
   fi
 }
-compare "$case_dir/stdout" "$scratch/stdout" stdout
-compare "$case_dir/stderr" "$scratch/stderr" stderr
-compare "$case_dir/status" "$scratch/status" status
-if [ -d "$case_dir/expected" ]; then
+# The file of the run that an expected file stands for, and the form of it
+# that the expected file holds.
+actual_name() {  # name below expected/
+  echo "${1%"$short_form"}"
+}
+actual_form() {  # name below expected/ -> a file that holds what the run left, in that form
+  local actual
+  actual=$work/$(actual_name "$1")
+  if [[ $1 == *"$short_form" ]]; then
+    bash "$lines_crc" "$actual" >"$scratch/short_form"
+    echo "$scratch/short_form"
+  else
+    echo "$actual"
+  fi
+}
+expected_files() {
+  [ -d "$case_dir/expected" ] && find "$case_dir/expected" -type f -print0
+}
+
+if [ "$rebase" = 1 ]; then
+  cp "$scratch/stdout" "$scratch/stderr" "$scratch/status" "$case_dir/"
   while IFS= read -r -d '' file; do
     name=${file#"$case_dir/expected/"}
-    if [ ! -f "$work/$name" ]; then
-      echo "MISSING: $name"
+    if [ -f "$work/$(actual_name "$name")" ]; then
+      cp "$(actual_form "$name")" "$file"
+    else
+      echo "REMOVED: expected/$name, the run left no $(actual_name "$name")"
+      rm "$file"
+    fi
+  done < <(expected_files)
+else
+  compare "$case_dir/stdout" "$scratch/stdout" stdout
+  compare "$case_dir/stderr" "$scratch/stderr" stderr
+  compare "$case_dir/status" "$scratch/status" status
+  while IFS= read -r -d '' file; do
+    name=${file#"$case_dir/expected/"}
+    if [ ! -f "$work/$(actual_name "$name")" ]; then
+      echo "MISSING: $(actual_name "$name")"
       failed=1
     else
-      compare "$file" "$work/$name" "$name"
+      compare "$file" "$(actual_form "$name")" "$name"
     fi
-  done < <(find "$case_dir/expected" -type f -print0)
+  done < <(expected_files)
 fi
 if [ -f "$case_dir/absent" ]; then
   while IFS= read -r name || [ -n "$name" ]; do
@@ -125,7 +183,10 @@ names() {
   [ -f "$1" ] && grep -v '^$' "$1"
 }
 declare -A wanted=() ignored=()
-while IFS= read -r name; do wanted[$name]=1; done < <(entries "$case_dir/files"; entries "$case_dir/expected")
+while IFS= read -r name; do wanted[$name]=1; done < <(
+  entries "$case_dir/files"
+  entries "$case_dir/expected" | while IFS= read -r name; do actual_name "$name"; done
+)
 while IFS= read -r name; do unset "wanted[$name]"; done < <(names "$case_dir/absent")
 while IFS= read -r name; do wanted[$name]=1; ignored[$name]=1; done < <(names "$case_dir/ignore")
 declare -A left=()
@@ -154,7 +215,9 @@ while IFS= read -r name; do
   fi
 done < <(sorted "${!wanted[@]}")
 
-if [ $failed -ne 0 ]; then
+if [ "$rebase" = 1 ]; then
+  echo "REBASED: $case_dir (review with git diff)"
+elif [ $failed -ne 0 ]; then
   echo "--- stdout"; cat "$scratch/stdout"; echo "--- stderr"; cat "$scratch/stderr"
   echo "--- status"; cat "$scratch/status"
 fi

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exit_status.h"
+#include "exit_codes.h"
 #include "image_buffers.h"
 #include "test_files.h"
 
@@ -144,7 +144,7 @@ TEST(StoreKeyInOtpDeathTest, OtpSizeThatCannotHoldTheKeyEndsTheRun) {
           dup2(STDERR_FILENO, STDOUT_FILENO);  // the message goes to standard output
           store_key_in_otp(otp_buffer, otp_size, key, false);
         },
-        testing::ExitedWithCode(kRomsmithRefused),
+        testing::ExitedWithCode(kExitFailure),
         "otp size " + std::to_string(otp_size) + " cannot hold the key, it must lie in 16 to 20480")
         << otp_size;
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "exit_status.h"
+#include "exit_codes.h"
 #include "image_run_files.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -57,7 +57,7 @@ TEST(RefuseRunDeathTest, EndsTheProcessUnlessTheHandlerLeaves) {
         set_refusal_handler(return_from_refusal);
         refuse_run("cannot write file %s", "eeprom.dat");
       },
-      testing::ExitedWithCode(kRomsmithRefused), "^cannot write file eeprom\\.dat\n$");
+      testing::ExitedWithCode(kExitFailure), "^cannot write file eeprom\\.dat\n$");
   EXPECT_EQ(Names(dir), std::vector<std::string>{"otp.dat"});
   EXPECT_EQ(ReadBytes(output), "00\r\n");
 

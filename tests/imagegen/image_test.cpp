@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "crc16.h"
-#include "exit_status.h"
+#include "exit_codes.h"
 #include "image_run_files.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -125,7 +125,7 @@ TEST_F(ImageDeathTest, EepromSmallerThanTheImageIsRefused) {
   put_image_headers(settings_, run_);
   run_.image_data_block_start = run_.image_cursor;
   settings_.eeprom_size = 9;
-  EXPECT_EXIT(finish_image(settings_, run_), testing::ExitedWithCode(kRomsmithRefused), "");
+  EXPECT_EXIT(finish_image(settings_, run_), testing::ExitedWithCode(kExitFailure), "");
 }
 
 TEST_F(ImageDeathTest, KeyNeedsAnOtpSizeInsideTheOtpBuffer) {
@@ -136,7 +136,7 @@ TEST_F(ImageDeathTest, KeyNeedsAnOtpSizeInsideTheOtpBuffer) {
           settings_.otp_size = otp_size;
           store_otp_key(settings_, run_);
         },
-        testing::ExitedWithCode(kRomsmithRefused), "")
+        testing::ExitedWithCode(kExitFailure), "")
         << otp_size;
 }
 
@@ -159,7 +159,7 @@ TEST_F(ImageDeathTest, KeyIsNeverWrittenOverOtpContent) {
     settings_.placement_flags = c.placement_flags;
     run_.otp_length = c.otp_length;
     if (c.refused) {
-      EXPECT_EXIT(store_otp_key(settings_, run_), testing::ExitedWithCode(kRomsmithRefused), "")
+      EXPECT_EXIT(store_otp_key(settings_, run_), testing::ExitedWithCode(kExitFailure), "")
           << c.otp_length;
     } else {
       store_otp_key(settings_, run_);
@@ -170,7 +170,7 @@ TEST_F(ImageDeathTest, KeyIsNeverWrittenOverOtpContent) {
 TEST_F(ImageDeathTest, OtpContentBeyondTheBufferIsRefused) {
   settings_.placement_flags = 1;
   run_.otp_cursor = otp_buffer + kOtpBufferSize - 1;
-  EXPECT_EXIT(finish_otp_image(settings_, run_), testing::ExitedWithCode(kRomsmithRefused), "");
+  EXPECT_EXIT(finish_otp_image(settings_, run_), testing::ExitedWithCode(kExitFailure), "");
 }
 
 TEST_F(Image, ByteLinesWithCrLf) {
@@ -202,7 +202,7 @@ TEST_F(ImageDeathTest, OutputThatCannotBeWrittenLeavesTheEarlierOnes) {
         write_otp_file(settings_, run_);
         write_image_file(settings_, run_);
       },
-      testing::ExitedWithCode(kRomsmithRefused), "");
+      testing::ExitedWithCode(kExitFailure), "");
   EXPECT_EQ(ReadBytes("otp.dat"), "earlier\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);
 }
@@ -283,7 +283,7 @@ TEST_F(ImageDeathTest, XipOffsetBeyondTwentyFourBitsIsRefused) {
           dup2(STDERR_FILENO, STDOUT_FILENO);
           finish_image(settings_, run_);
         },
-        testing::ExitedWithCode(kRomsmithRefused), c.console);
+        testing::ExitedWithCode(kExitFailure), c.console);
     EXPECT_FALSE(std::filesystem::exists("otp.dat"));
     EXPECT_FALSE(std::filesystem::exists("zcode.rom"));
   }
@@ -299,7 +299,7 @@ TEST_F(ImageDeathTest, WorkingDirectoryThatIsGoneIsRefused) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         write_otp_file(settings_, run_);
       },
-      testing::ExitedWithCode(kRomsmithRefused), "^cannot write file otp\\.dat\n$");
+      testing::ExitedWithCode(kExitFailure), "^cannot write file otp\\.dat\n$");
 }
 
 }  // namespace

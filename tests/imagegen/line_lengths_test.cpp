@@ -11,7 +11,7 @@
 
 #include "blocks.h"
 #include "crc16.h"
-#include "exit_status.h"
+#include "exit_codes.h"
 #include "image_buffers.h"
 #include "memory_variables.h"
 #include "options.h"
@@ -226,7 +226,7 @@ TEST_F(SchedLineLengthsDeathTest, ALongLineThatIsReadEndsTheRun) {
           unsigned char* image_cursor = image_buffer;
           read_sched_blocks("sched.rom", 0, otp_cursor, image_cursor);
         },
-        ::testing::ExitedWithCode(kRomsmithRefused),
+        ::testing::ExitedWithCode(kExitFailure),
         "^line " + std::to_string(c.line) + " of sched\\.rom is longer than 9999 characters\n$");
   }
 }

@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "exit_status.h"
-#include "memory_variable_count.h"
+#include "exit_codes.h"
 #include "work_dir_fixture.h"
 
 namespace {
@@ -180,7 +179,7 @@ TEST_F(MemoryVariablesDeathTest, AtMost10000EntriesFromBothFiles) {
         send_stdout_to_stderr();
         load_memory_variables();
       },
-      ::testing::ExitedWithCode(kRomsmithRefused),
+      ::testing::ExitedWithCode(kExitFailure),
       "^more than 10000 memory variables in \\.\\./format/memblocks\\.format, exit\\.\n$");
 }
 
@@ -196,7 +195,7 @@ TEST_F(MemoryVariablesDeathTest, NamesOfAtMost79Characters) {
         send_stdout_to_stderr();
         load_memory_variables();
       },
-      ::testing::ExitedWithCode(kRomsmithRefused),
+      ::testing::ExitedWithCode(kExitFailure),
       "^memory variable name longer than 79 characters in memmap\\.format, exit\\.\n$");
 }
 
@@ -209,7 +208,7 @@ TEST_F(MemoryVariablesDeathTest, LineOf10000CharactersGivesTheLongNameOfItsFirst
         send_stdout_to_stderr();
         load_memory_variables();
       },
-      ::testing::ExitedWithCode(kRomsmithRefused),
+      ::testing::ExitedWithCode(kExitFailure),
       "^memory variable name longer than 79 characters in memmap\\.format, exit\\.\n$");
 }
 

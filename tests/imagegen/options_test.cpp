@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "builtin_key.h"
-#include "exit_status.h"
+#include "exit_codes.h"
 #include "number_text.h"
 #include "read_options.h"
 #include "scratch_dir.h"
@@ -120,7 +120,7 @@ TEST(ReadOptions, EepromSizeMustBeAPowerOfTwo) {
   for (const auto& c : rejected) {
     Settings s;
     std::string console;
-    EXPECT_EQ(ReadOptions({"-e", c.value, "-h"}, s, &console), 2) << c.value;
+    EXPECT_EQ(ReadOptions({"-e", c.value, "-h"}, s, &console), kExitBadOption) << c.value;
     EXPECT_EQ(console, c.message);
   }
 }
@@ -129,7 +129,7 @@ TEST(ReadOptions, UsageEndsTheRunWhereItStands) {
   for (const char* option : {"-h", "-?", "-hx"}) {
     Settings s;
     std::string console;
-    EXPECT_EQ(ReadOptions({"-p", option, "-e", "3"}, s, &console), 0);
+    EXPECT_EQ(ReadOptions({"-p", option, "-e", "3"}, s, &console), kExitSuccess);
     EXPECT_EQ(console, kUsage);
   }
   testing::internal::CaptureStdout();
@@ -141,7 +141,7 @@ TEST(ReadOptions, OptionWithoutItsValueEndsTheRun) {
   for (const char* option : {"-k8", "-i", "-e", "-o", "-r", "-t"}) {
     Settings s;
     std::string console;
-    EXPECT_EQ(ReadOptions({"-p", option}, s, &console), 2) << option;
+    EXPECT_EQ(ReadOptions({"-p", option}, s, &console), kExitBadOption) << option;
     EXPECT_EQ(console, std::string("option ") + option + " needs a value\n");
   }
 }
@@ -212,7 +212,7 @@ TEST(ReadOptions, RefusedPwAndIvFiles) {
   const struct {
     std::vector<std::string> args;
     std::string console;
-    int exit_code = kRomsmithRefused;
+    int exit_code = kExitFailure;
   } cases[] = {
       {{"-k", missing}, "cannot open pw file " + missing + "\n"},
       {{"-k8", folder}, "cannot open pw file " + folder + "\n"},
@@ -231,7 +231,7 @@ TEST(ReadOptions, RefusedPwAndIvFiles) {
       // The first refusal ends the run: options behind it are not read.
       {{"-k", missing, "-h"}, "cannot open pw file " + missing + "\n"},
       {{"-i", missing, "-t", sixteen}, "cannot open IV file " + missing + "\n"},
-      {{"-e", "3", "-k", missing}, "3 eeprom size should be 2's power\n", kRomsmithBadOption},
+      {{"-e", "3", "-k", missing}, "3 eeprom size should be 2's power\n", kExitBadOption},
   };
   for (const auto& c : cases) {
     Settings s;
@@ -244,9 +244,9 @@ TEST(ReadOptions, RefusedPwAndIvFiles) {
   // Options before the file act first.
   Settings s;
   std::string console;
-  EXPECT_EQ(ReadOptions({"-h", "-k", missing}, s, &console), 0);
+  EXPECT_EQ(ReadOptions({"-h", "-k", missing}, s, &console), kExitSuccess);
   EXPECT_EQ(console, kUsage);
-  EXPECT_EQ(ReadOptions({"-t", missing, "-k", missing}, s, &console), 1);
+  EXPECT_EQ(ReadOptions({"-t", missing, "-k", missing}, s, &console), kExitFailure);
   EXPECT_EQ(console.rfind("in: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \nout: ", 0), 0u)
       << console;
 }
@@ -259,12 +259,12 @@ TEST(ReadOptions, BuiltInKeyIsRefusedWhereTheBuildSetsNone) {
     int exit_code;
     std::string console;
   } cases[] = {
-      {{"-s"}, kRomsmithRefused, "no built-in key in this build\n"},
-      {{"-p", "-s", "-t", dir.path("none")}, kRomsmithRefused, "no built-in key in this build\n"},
-      {{"-s", "-h"}, kRomsmithRefused, "no built-in key in this build\n"},
-      {{"-h", "-s"}, kRomsmithUsage, kUsage},
+      {{"-s"}, kExitFailure, "no built-in key in this build\n"},
+      {{"-p", "-s", "-t", dir.path("none")}, kExitFailure, "no built-in key in this build\n"},
+      {{"-s", "-h"}, kExitFailure, "no built-in key in this build\n"},
+      {{"-h", "-s"}, kExitSuccess, kUsage},
       {{"-t", dir.path("none"), "-s"},
-       1,
+       kExitFailure,
        "in: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n"
        "out: 66 e9 4b d4 ef 8a 2c 3b 88 4c fa 59 ca 34 2b 2e \n"},
   };
@@ -280,7 +280,7 @@ TEST(ReadOptions, SelfTestEndsTheRun) {
   ScratchDir dir;
   Settings s;
   std::string console;
-  EXPECT_EQ(ReadOptions({"-p", "-t", dir.path("none"), "-h"}, s, &console), 1);
+  EXPECT_EQ(ReadOptions({"-p", "-t", dir.path("none"), "-h"}, s, &console), kExitFailure);
   EXPECT_EQ(console.find("romsmith ["), std::string::npos);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "crc16.h"
-#include "exit_status.h"
+#include "exit_codes.h"
 #include "image_buffers.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -233,7 +233,7 @@ using RomBlockDeathTest = RomBlock;
 
 TEST_F(RomBlockDeathTest, LongerBlockIsRefused) {
   const std::string text = Words(16383) + "ff\nff\n";
-  EXPECT_EXIT(Read(text.c_str(), 0), testing::ExitedWithCode(kRomsmithRefused), "");
+  EXPECT_EXIT(Read(text.c_str(), 0), testing::ExitedWithCode(kExitFailure), "");
 }
 
 TEST_F(RomBlockDeathTest, BlockThatOutgrowsTheOtpBufferIsRefused) {
@@ -242,7 +242,7 @@ TEST_F(RomBlockDeathTest, BlockThatOutgrowsTheOtpBufferIsRefused) {
   unsigned char* otp_cursor = otp_buffer + 2;
   unsigned char* image_cursor = image_buffer + 2;
   EXPECT_EXIT(read_rom_block(path.c_str(), 1, &otp_cursor, image_cursor, nullptr),
-              testing::ExitedWithCode(kRomsmithRefused), "");
+              testing::ExitedWithCode(kExitFailure), "");
 }
 
 TEST_F(RomBlockDeathTest, RecordReachingBeforeTheBufferIsRefused) {
@@ -252,7 +252,7 @@ TEST_F(RomBlockDeathTest, RecordReachingBeforeTheBufferIsRefused) {
   // B = -4: the record of the sixth word starts 4 bytes before the buffer.
   EXPECT_EXIT(read_rom_block(path.c_str(), kRecordCrcs | static_cast<int32_t>(0xFFFC0000u), nullptr,
                              cursor, nullptr),
-              testing::ExitedWithCode(kRomsmithRefused), "");
+              testing::ExitedWithCode(kExitFailure), "");
   // Four bytes further on, the first record covers the buffer from its start.
   unsigned char* const block = otp_buffer + 4;
   unsigned char* inside = block;

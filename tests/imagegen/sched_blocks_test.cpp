@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "exit_status.h"
+#include "exit_codes.h"
 #include "image_buffers.h"
 #include "memory_variables.h"
 #include "work_dir_fixture.h"
@@ -312,7 +312,7 @@ using SchedBlocksDeathTest = SchedBlocks;
           unsigned char* image_cursor = image_at;                               \
           read_sched_blocks("sched.rom", sched_mode, otp_cursor, image_cursor); \
         },                                                                      \
-        ::testing::ExitedWithCode(kRomsmithRefused), message);                  \
+        ::testing::ExitedWithCode(kExitFailure), message);                      \
   } while (0)
 
 TEST_F(SchedBlocksDeathTest, LabelNamingAnUnknownVariableEndsTheRun) {

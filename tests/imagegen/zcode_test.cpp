@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "exit_status.h"
+#include "exit_codes.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
 #include "scratch_dir.h"
@@ -346,7 +346,7 @@ TEST_F(ZcodeBanksDeathTest, RefusesWordsThatWouldBeLostOrMisplaced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     WriteFile("program.lis", std::string("10001 aaaaaaaa nop\r\n") + c.line);
-    EXPECT_EXIT(RunToStderr(c.bank_mode, 1), ::testing::ExitedWithCode(kRomsmithRefused),
+    EXPECT_EXIT(RunToStderr(c.bank_mode, 1), ::testing::ExitedWithCode(kExitFailure),
                 std::string("^") + c.message + "\n$");
     EXPECT_FALSE(std::filesystem::exists("zcode.rom"));
   }
@@ -373,7 +373,7 @@ TEST_F(ZcodeBanksDeathTest, RefusesAddressesOfMoreThanEightDigits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     WriteFile("program.lis", c.listing);
-    EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(kRomsmithRefused),
+    EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(kExitFailure),
                 std::string("^") + c.message + "\n$");
     EXPECT_FALSE(std::filesystem::exists("zcode.rom"));
   }
@@ -393,14 +393,14 @@ TEST_F(ZcodeBanksDeathTest, RefusesAZcodeRomBeyondTheTable) {
   std::string rom;
   for (int i = 0; i < 10001; ++i) rom += "00000001\r\n";
   WriteFile("zcode.rom", rom);
-  EXPECT_EXIT(RunToStderr(1, 0), ::testing::ExitedWithCode(kRomsmithRefused),
+  EXPECT_EXIT(RunToStderr(1, 0), ::testing::ExitedWithCode(kExitFailure),
               "^zcode.rom: line 10001 is beyond the 10000 words of the zcode table\n$");
 }
 
 TEST_F(ZcodeBanksDeathTest, RefusesAZcodeRomThatCannotBeCreated) {
   WriteFile("program.lis", kExampleListing);
   std::filesystem::create_directory("zcode.rom");
-  EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(kRomsmithRefused),
+  EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(kExitFailure),
               "^cannot create zcode.rom\n$");
 }
 
@@ -408,7 +408,7 @@ TEST_F(ZcodeBanksDeathTest, RefusesAZcodeRomThatCannotBeWritten) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   WriteFile("program.lis", kExampleListing);
   std::filesystem::create_symlink("/dev/full", "zcode.rom");
-  EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(kRomsmithRefused),
+  EXPECT_EXIT(RunToStderr(1, 1), ::testing::ExitedWithCode(kExitFailure),
               "^max=1\ncannot write zcode.rom\n$");
 }
 
@@ -420,7 +420,7 @@ TEST_F(ZcodeBanksDeathTest, RefusesBanksBeyondTheImageBuffer) {
         ::dup2(STDERR_FILENO, STDOUT_FILENO);
         build_zcode_banks(image_buffer + kImageBufferSize - 508, 1, 1);
       },
-      ::testing::ExitedWithCode(kRomsmithRefused),
+      ::testing::ExitedWithCode(kExitFailure),
       "^max=1\nzcode banks do not fit the image buffer\n$");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_codes.h"
 #include "options.h"
 #include "read_options.h"
 #include "scratch_dir.h"
@@ -53,7 +54,7 @@ TEST(BuiltInKey, RefusedPwFileEndsTheRunAfterIt) {
   ScratchDir dir;
   Settings s;
   std::string console;
-  EXPECT_EQ(ReadOptions({"-s", "-k", dir.path("none")}, s, &console), 1);
+  EXPECT_EQ(ReadOptions({"-s", "-k", dir.path("none")}, s, &console), kExitFailure);
   EXPECT_EQ(console, "cannot open pw file " + dir.path("none") + "\n");
 }
 

@@ -1,4 +1,5 @@
-// The exit statuses that the tests expect of both programs, by name.
+// The exit status that the tests expect of ucforge, by the name of its fatal
+// code; romsmith's exit codes are the product's own (imagegen/exit_codes.h).
 #pragma once
 
 #include <type_traits>
@@ -11,10 +12,3 @@ constexpr int ExitStatusOf(Code code) {
   static_assert(std::is_enum_v<Code>, "pass a named fatal code");
   return static_cast<int>(code) & 0xFF;
 }
-
-// romsmith's exit codes: a run that ends after the usage text, one refused or
-// ended early (a file it cannot write, a self-test), and an option it does not
-// know or that lacks its value.
-constexpr int kRomsmithUsage = 0;
-constexpr int kRomsmithRefused = 1;
-constexpr int kRomsmithBadOption = 2;
