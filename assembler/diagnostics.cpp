@@ -44,6 +44,7 @@ const char* const ErrorTable[kErrorNumbers] = {
     "Too many conditional compiler flags",
     "The size of file exceeds the maximum size ",
     "Unimplemented feature",
+    "Line longer than 255 characters",
 };
 
 const char* const FatalTable[kFatalCodes] = {

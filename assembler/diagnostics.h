@@ -96,8 +96,9 @@ enum ErrorNumber : int {
   errTooManyConditionalFlags = 33,
   errFileSizeExceeded = 34,
   errUnimplementedFeature = 35,
+  errLineTooLong = 36,
 };
-constexpr int kErrorNumbers = 36;
+constexpr int kErrorNumbers = 37;
 
 // The fatal codes, each the exit status of the run it ends: FatalTable
 // holds the text of code c at index -c - 1, and the names follow the texts.

@@ -115,5 +115,7 @@ int RunAssembler(int argc, char** argv) {
   if (platform::console_write_failed()) FatalError(fatalCreateLogFile);
   if (!listBuffer.CloseLog()) FatalError(fatalCreateLogFile);
   CommitFinalOutputs();
-  return 0;
+  // Every file is written, but a program with syntax errors holds filler
+  // words where its lines did not assemble: a build must not go on with it.
+  return nErrorCount > 0 ? kExitSyntaxErrors : 0;
 }

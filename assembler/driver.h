@@ -42,5 +42,9 @@ void FormSourceFileName(const char* argument);
 // The closing statistics through listBuffer.
 void PrintStatistics();
 
-// The whole run; returns the exit code (fatal errors end the process).
+// The exit code of a run that reached its end after reporting syntax errors.
+constexpr int kExitSyntaxErrors = 1;
+
+// The whole run; returns the exit code: 0, or kExitSyntaxErrors when syntax
+// errors were reported (fatal errors end the process).
 int RunAssembler(int argc, char** argv);

@@ -282,6 +282,9 @@ void CPreProcessor::WriteTextLine() { WriteOut("              ", 14); }
 // file's buffer (chOut would only hold a copy of it); a line that would not
 // fit chOut is refused all the same.
 void CPreProcessor::WriteOut(const char* head, int headLength) {
+  // The parser's passes read every line written here whole.
+  static_assert(kLineSize - 2 == kMaxListLineLength,
+                "a formatted line and its line end fill chOut");
   const int textLength = static_cast<int>(std::strlen(chLine));
   const int formattedLength = headLength + textLength + 1;
   if (formattedLength > kLineSize - 1) RefuseLine();

@@ -1,5 +1,6 @@
 #include "source_buffer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -8,7 +9,8 @@
 
 namespace {
 
-constexpr size_t kMaxLineLength = 255;
+// A bound no line of a file in memory reaches: the line is read whole.
+constexpr size_t kWholeLine = SIZE_MAX / 4;
 
 FatalCode ReadErrorCode(InputKind kind) {
   switch (kind) {
@@ -22,6 +24,20 @@ FatalCode ReadErrorCode(InputKind kind) {
       break;
   }
   return fatalOpenSourceFile;
+}
+
+// The longest line a buffer of the kind reads whole.
+size_t MaxLineLength(InputKind kind) {
+  switch (kind) {
+    case InputKind::kListFile:
+      return kMaxListLineLength;
+    case InputKind::kIcodeFile:
+      return kWholeLine;
+    case InputKind::kSource:
+    case InputKind::kFormatFile:
+      break;
+  }
+  return kMaxSourceLineLength;
 }
 
 // The current line once the file is exhausted. Only read, never written.
@@ -66,8 +82,15 @@ char CTextInBuffer::PutBack() {
   return *cursor;
 }
 
+void CTextInBuffer::ReportLongLine() {
+  longLine = false;
+  SyntaxError(errLineTooLong, nullptr);
+}
+
 CSourceBuffer::CSourceBuffer(const char* name, InputKind kind)
-    : CTextInBuffer(name, fatalOpenSourceFile, ReadErrorCode(kind)) {
+    : CTextInBuffer(name, fatalOpenSourceFile, ReadErrorCode(kind)),
+      maxLength(MaxLineLength(kind)),
+      passOverRest(kind == InputKind::kSource || kind == InputKind::kFormatFile) {
   if (kind == InputKind::kListFile || kind == InputKind::kIcodeFile) {
     RecordReadBack(file.identity(), name);
   } else if (!CheckInputFile(file.identity(), name)) {
@@ -80,9 +103,15 @@ CSourceBuffer::CSourceBuffer(const char* name, InputKind kind)
 
 CSourceBuffer::~CSourceBuffer() = default;
 
-// Loads the next line of at most 255 characters. A longer line is handed out
-// in pieces of 255 characters, each piece a line of its own.
+// Loads the next line. A line of the user's files longer than the bound is
+// cut there, reported at its end, and the rest of it is passed over when the
+// next line is loaded: it never becomes a line of its own. A longer line of
+// the run's own files arrives in pieces, each piece a line of its own.
 char CSourceBuffer::ReadLine() {
+  if (lastLineCut && passOverRest) {
+    file.NextLine(kWholeLine);  // up to and with its line end
+    lastLineCut = false;
+  }
   // Once a line has reached the end of the file, only the end-of-file line
   // remains.
   if (file.AtEnd()) {
@@ -91,19 +120,27 @@ char CSourceBuffer::ReadLine() {
     file.Release();
     chLine = endOfFileLine;
     cursor = endOfFileLine;
+    longLine = false;
   } else {
     ++nLineNumber;
-    const platform::LineReader::Line line = file.NextLine(kMaxLineLength);
-    wholeLine = !lastLineCut && line.end != platform::LineReader::kPiece;
-    lastLineCut = line.end == platform::LineReader::kPiece;
+    const platform::LineReader::Line line = file.NextLine(maxLength);
+    const bool cut = line.end == platform::LineReader::kPiece;
+    wholeLine = !lastLineCut && !cut;
+    lastLineCut = cut;
+    longLine = cut && passOverRest;
     chLine = line.text;
     cursor = chLine;
     // A short line is copied as one block of the padding's size: the input
-    // buffer holds that many bytes behind any line.
-    if (line.length < platform::LineReader::kPadding)
+    // buffer holds that many bytes behind any line. A long one is cut to
+    // the pending line's room.
+    if (line.length < platform::LineReader::kPadding) {
       std::memcpy(listBuffer.chPending, line.text, platform::LineReader::kPadding);
-    else
-      std::memcpy(listBuffer.chPending, line.text, line.length + 1);
+    } else {
+      const size_t room = sizeof listBuffer.chPending - 1;
+      const size_t copied = line.length < room ? line.length : room;
+      std::memcpy(listBuffer.chPending, line.text, copied);
+      listBuffer.chPending[copied] = '\0';
+    }
   }
   nColumn = 0;
   return *cursor;

@@ -30,7 +30,7 @@ class CTextInBuffer {
     const char c = *cursor;
     if (c == EndOfFileChar) return c;
     if ((c == '\0' || c == '\n' || c == '\r') && !eolDelivered) {
-      eolDelivered = true;
+      DeliverLineEnd();
       return c;
     }
     if (eolDelivered) {
@@ -53,6 +53,13 @@ class CTextInBuffer {
     return *cursor;
   }
   char PutBack();
+  // Marks the current line's end as reported. A line of the user's files
+  // that was cut after its first 255 characters is reported as too long
+  // there, once: at the column where its text ends.
+  void DeliverLineEnd() {
+    eolDelivered = true;
+    if (longLine) ReportLongLine();
+  }
 
   platform::LineReader file;
   char* fileName;
@@ -68,14 +75,28 @@ class CTextInBuffer {
   bool padded = false;
 
  protected:
-  bool lastLineCut = false;  // the line read last was cut after 255 characters
+  bool lastLineCut = false;  // the line read last was cut: its rest is still to come
+  bool longLine = false;     // the current line is too long, not yet reported
+
+ private:
+  void ReportLongLine();
 };
+
+// The longest line of a source or format file; of a longer one these are
+// read and the rest up to its line end is passed over.
+constexpr size_t kMaxSourceLineLength = 255;
+// The longest list line the preprocessor writes, before its line end.
+constexpr size_t kMaxListLineLength = 271;
 
 // What a buffer reads. A read error ends the run with the fatal code of
 // the kind: -2 the source, -3 a format file, -5 the list file, -7 the
 // intermediate code file. The source and a format file that are an output
 // of the run end it with the same code when they are opened; the list and
-// intermediate code files are outputs of the run read back.
+// intermediate code files are outputs of the run read back. Their lines:
+// the source and a format file up to kMaxSourceLineLength characters (a
+// longer line is reported), the list file up to kMaxListLineLength (a
+// longer one, which the preprocessor never writes, arrives in pieces), and
+// the intermediate code file whole.
 enum class InputKind { kSource, kFormatFile, kListFile, kIcodeFile };
 
 class CSourceBuffer : public CTextInBuffer {
@@ -85,4 +106,8 @@ class CSourceBuffer : public CTextInBuffer {
   explicit CSourceBuffer(const char* fileName, InputKind kind = InputKind::kSource);
   char ReadLine() override;
   ~CSourceBuffer() override;
+
+ private:
+  size_t maxLength;   // the longest line read whole
+  bool passOverRest;  // a longer line is reported and its rest passed over
 };

@@ -209,7 +209,7 @@ CNumberToken::CNumberToken() : current('\0'), out(chText), digitCount(0) { kind 
 namespace {
 
 // The literal from start to end becomes the token's text (as far as it has
-// room; a line, and so a literal, has at most 255 characters) and its
+// room: a literal of the source has at most 255 characters) and its
 // length, and the input moves behind it in one step: none of its
 // characters ends a line.
 inline void TakeLiteral(CNumberToken& token, CTextInBuffer* input, const char* start,
@@ -368,7 +368,7 @@ void CEOLToken::Scan(CTextInBuffer* input) {
   if (input->eolDelivered)
     input->NextChar();
   else
-    input->eolDelivered = true;
+    input->DeliverLineEnd();
 }
 
 void CSpecialToken::Scan(CTextInBuffer* input) {

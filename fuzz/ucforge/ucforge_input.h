@@ -58,8 +58,8 @@ class CommandLine {
 };
 
 // Runs `ucforge` with the arguments (the program name is added) from the
-// state at program start. Returns 0 when main returned, else the code of the
-// fatal end.
+// state at program start. Returns what main returned (0, or 1 after syntax
+// errors), else the code of the fatal end.
 inline int RunArguments(std::vector<std::string> arguments) {
   CommandLine line(std::move(arguments));
   ResetRunState();
@@ -72,8 +72,8 @@ inline int RunArguments(std::vector<std::string> arguments) {
 }
 
 // Writes the input's files into the current directory and runs `ucforge
-// prog` with its options from the state at program start. Returns 0 when
-// main returned, else the code of the fatal end. An empty input runs nothing.
+// prog` with its options from the state at program start. Returns what main
+// returned, else the code of the fatal end. An empty input runs nothing.
 inline int Run(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t options = data[0];

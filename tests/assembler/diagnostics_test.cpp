@@ -68,6 +68,16 @@ TEST_F(DiagnosticsTest, TableTextsKeepTheirBlanks) {
             "*** ERROR :File prog.meta Line    3  Incorrect  iCode file  'x'\n");
 }
 
+// Number 36 is the last of the table; a number past it has no text.
+TEST_F(DiagnosticsTest, TheTableEndsWithTheLongLine) {
+  nLineNumber = 3;
+  nColumn = 255;
+  EXPECT_EQ(Console([] { SyntaxError(errLineTooLong, nullptr); }),
+            "*** ERROR :File prog.meta Line    3 Col 243 Line longer than 255 characters\n");
+  EXPECT_EQ(Console([] { SyntaxError(kErrorNumbers, nullptr); }),
+            "*** ERROR :File prog.meta Line    3 Col 243 Unknown error\n");
+}
+
 TEST_F(DiagnosticsTest, PendingLineIsWrittenOnceBeforeItsFirstError) {
   nLineNumber = 1;
   std::strcpy(listBuffer.chPending, "mov a, 12g");

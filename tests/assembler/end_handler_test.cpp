@@ -7,6 +7,7 @@
 #include <string>
 
 #include "diagnostics.h"
+#include "driver.h"
 #include "fatal_line.h"
 #include "run_settings.h"
 #include "scratch_dir.h"
@@ -27,7 +28,8 @@ class EndHandlerTest : public ::testing::Test {
   }
 
   // Runs `ucforge prog` in the scratch folder from the state before main;
-  // returns the code of its end (0 when main returned) and its error stream.
+  // returns the code of its end (what main returned, or the fatal code) and its
+  // error stream.
   int Run(std::string& errors) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -69,6 +71,15 @@ TEST_F(EndHandlerTest, EveryFatalEndOfARunComesBackToTheCaller) {
        "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nend\n",
        kFormat, nullptr, fatalTooManyErrors, FatalLine(fatalTooManyErrors)},
       {"main returns", "include \"fmt\"\norg 0\nop\nend\n", kFormat, nullptr, 0, ""},
+      // Syntax errors short of the abort end the run normally, with status 1.
+      {"main returns after one syntax error", "include \"fmt\"\norg 0\nx\nend\n", kFormat, nullptr,
+       kExitSyntaxErrors, ""},
+      {"main returns after 50 syntax errors",
+       "include \"fmt\"\norg 0\n"
+       "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\n"
+       "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n"
+       "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nend\n",
+       kFormat, nullptr, kExitSyntaxErrors, ""},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all("prog.list");

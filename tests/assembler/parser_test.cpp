@@ -199,6 +199,28 @@ TEST_F(ParseTest, IncludeReadsFormatFilesAndRestoresThePosition) {
   EXPECT_EQ(Constant("six")->item.constant.value, 6);
 }
 
+// A format file is read anew at each include line, and reports its long
+// lines at each reading; the rest of such a line is never read.
+TEST_F(ParseTest, AFormatFileReportsItsLongLinesAtEachReading) {
+  const std::string longLine = "5 five" + std::string(294, ' ') + "7 seven";
+  WriteFile("fmt.meta", longLine + "\n6 six\n");
+  const std::string out =
+      FirstPass(TextLine("include \"fmt \"") + TextLine("include \"fmt \"") + ": x:\n");
+  const std::string constants = "Decoding fmt.meta ,generating the Constant table.......\n";
+  const std::string commands = "Decoding fmt.meta, generating the command table.......\n";
+  const std::string pending = longLine.substr(0, 255) + "\n";
+  const std::string tooLong =
+      "*** ERROR :File fmt.meta Line    1 Col 243 Line longer than 255 characters\n";
+  EXPECT_EQ(out, std::string(kGotoLine) + constants + pending + tooLong + commands + constants +
+                     pending + "*** ERROR :File fmt.meta Line    1  Redefined Constant  'five'\n" +
+                     tooLong + "6 six\n" +
+                     "*** ERROR :File fmt.meta Line    2  Redefined Constant  'six'\n" + commands +
+                     ": x:\n" +
+                     "*** ERROR :File prog.meta Line    3 Col  0 Incorrect  List file\n");
+  EXPECT_EQ(Constant("five")->item.constant.value, 5);
+  EXPECT_EQ(Constant("seven"), nullptr);
+}
+
 TEST_F(ParseTest, IncludeWithoutQuotesOrName) {
   const std::string out = FirstPass(TextLine("include fmt") + TextLine("include \"\""));
   EXPECT_EQ(out, std::string(kGotoLine) + "              include fmt\n" +
@@ -210,10 +232,12 @@ TEST_F(ParseTest, IncludeWithoutQuotesOrName) {
 
 // A list file that the preprocessor did not write is read token by token
 // throughout: a faulty literal behind the address of an instruction line,
-// in a text line that begins with a number, and at the cut of a line of
-// more than 255 characters are all reported.
+// in a text line that begins with a number, and at the cut of a line longer
+// than the preprocessor writes (271 characters) are all reported.
 TEST_F(ParseTest, EveryTokenOfAHandWrittenListFileIsScanned) {
-  const std::string cut = "0x11 000003 " + std::string(241, 'a') + " -5 ";  // '-' is character 255
+  // '-' is character 271
+  const std::string cut =
+      "0x11 000003 " + std::string(200, 'a') + " " + std::string(56, 'b') + " -5 ";
   const std::string out =
       FirstPass(CodeLine(0x10, 2, "mov 7g ") + TextLine("5 org 7g ") + cut + "\n");
   size_t invalid = 0;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -170,36 +171,100 @@ TEST_F(SourceBuffer, EveryLineReadIsLeftInThePendingLine) {
   EXPECT_EQ(nLineNumber, 2);
 }
 
-// Lines of more than 255 characters arrive in pieces of 255, each counted as
-// a line; a line end right behind a full piece belongs to that piece.
-TEST_F(SourceBuffer, LongLinesArriveInPiecesOf255) {
+// Each kind at and past its bound: the source and a format file read 255
+// characters of a line, report a longer one at the end of its text and pass
+// over its rest; the list file reads 271 and cuts a longer line (which the
+// preprocessor never writes) into pieces; the intermediate code file reads
+// every line whole. A CR LF pair is the line end, not two characters.
+TEST_F(SourceBuffer, LinesAtAndPastTheBoundOfEachKind) {
   struct Case {
     const char* name;
+    InputKind kind;
     std::string bytes;
     std::vector<std::string> lines;
+    std::string console;  // what the reading reported
   };
   const std::string full(255, 'x');
+  const std::string tooLong =
+      full + "\n*** ERROR :File in.meta Line    1 Col 243 " + "Line longer than 255 characters\n";
+  const std::string list(271, 'l');
   const Case cases[] = {
-      {"exactly 255", full + "\nz\n", {full, "z", ""}},
-      {"exactly 255 at the end", full, {full}},
-      {"256", full + "y\nz", {full, "y", "z"}},
-      {"600",
-       std::string(600, 'q') + "\n",
-       {std::string(255, 'q'), std::string(255, 'q'), std::string(90, 'q'), ""}},
+      {"source, 255", InputKind::kSource, full + "\nz\n", {full, "z", ""}, ""},
+      {"source, 255 and CR LF", InputKind::kSource, full + "\r\nz", {full, "z"}, ""},
+      {"source, 255 at the end", InputKind::kSource, full, {full}, ""},
+      {"source, 256", InputKind::kSource, full + "y\nz\n", {full, "z", ""}, tooLong},
+      {"source, 256 and CR LF", InputKind::kSource, full + "y\r\nz", {full, "z"}, tooLong},
+      {"source, 600 at the end", InputKind::kSource, full + std::string(345, 'r'), {full}, tooLong},
+      {"source, a lone CR as character 256",
+       InputKind::kSource,
+       full + "\rz\nw",
+       {full, "w"},
+       tooLong},
+      {"format file, 255", InputKind::kFormatFile, full + "\nz", {full, "z"}, ""},
+      {"format file, 256", InputKind::kFormatFile, full + "y\nz", {full, "z"}, tooLong},
+      {"format file, 10000",
+       InputKind::kFormatFile,
+       full + std::string(9745, ' ') + "op 2\nz",
+       {full, "z"},
+       tooLong},
+      {"list file, 256", InputKind::kListFile, full + "y\nz", {full + "y", "z"}, ""},
+      {"list file, 271", InputKind::kListFile, list + "\r\nz", {list, "z"}, ""},
+      {"list file, 272", InputKind::kListFile, list + "y\nz", {list, "y", "z"}, ""},
+      {"intermediate code file, 256", InputKind::kIcodeFile, full + "y\nz", {full + "y", "z"}, ""},
+      {"intermediate code file, 3000",
+       InputKind::kIcodeFile,
+       std::string(3000, 'i') + "\r\nz",
+       {std::string(3000, 'i'), "z"},
+       ""},
   };
   for (const Case& c : cases) {
+    ResetRunState();
+    pCurrentFileName = "in.meta";
     ScratchDir dir;
     WriteFile(dir.path("in.meta"), c.bytes);
-    CSourceBuffer buffer(dir.path("in.meta").c_str());
+    testing::internal::CaptureStdout();
     std::vector<std::string> lines;
-    while (*buffer.cursor != EndOfFileChar && lines.size() < 10) {
-      lines.push_back(buffer.chLine);
-      while (!buffer.eolDelivered) buffer.NextChar();
-      buffer.NextChar();  // loads the next line
+    {
+      CSourceBuffer buffer(dir.path("in.meta").c_str(), c.kind);
+      while (*buffer.cursor != EndOfFileChar && lines.size() < 10) {
+        lines.push_back(buffer.chLine);
+        while (!buffer.eolDelivered) buffer.NextChar();
+        buffer.NextChar();  // loads the next line
+      }
     }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console) << c.name;
     EXPECT_EQ(lines, c.lines) << c.name;
     EXPECT_EQ(nLineNumber, static_cast<int>(c.lines.size())) << c.name;
+    EXPECT_EQ(nErrorCount, c.console.empty() ? 0 : 1) << c.name;
   }
+}
+
+// The column of the report is where the line's text ends: TABs count as
+// they do for every other error of the line.
+TEST_F(SourceBuffer, ALongLineIsReportedAtTheColumnWhereItsTextEnds) {
+  ScratchDir dir;
+  WriteFile(dir.path("in.meta"), "a\n\t" + std::string(300, 'x'));
+  pCurrentFileName = "in.meta";
+  testing::internal::CaptureStdout();
+  {
+    CSourceBuffer buffer(dir.path("in.meta").c_str());
+    while (buffer.NextChar() != EndOfFileChar) {
+    }
+  }
+  // The TAB has column 4 and the 254 characters behind it columns 5 to 258:
+  // the text ends at column 259.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\t" + std::string(254, 'x') +
+                "\n*** ERROR :File in.meta Line    2 Col 247 Line longer than 255 characters\n");
+}
+
+// The pending copy of a line is cut to its room; the line itself is whole.
+TEST_F(SourceBuffer, APendingCopyOfALongLineIsCutToItsRoom) {
+  ScratchDir dir;
+  WriteFile(dir.path("in.icode"), std::string(1000, 'i') + "\n");
+  CSourceBuffer buffer(dir.path("in.icode").c_str(), InputKind::kIcodeFile);
+  EXPECT_EQ(std::strlen(buffer.chLine), 1000u);
+  EXPECT_EQ(std::string(listBuffer.chPending), std::string(sizeof listBuffer.chPending - 1, 'i'));
 }
 
 TEST_F(SourceBuffer, OpeningSetsTheLineNumberAnew) {
