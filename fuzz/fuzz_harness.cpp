@@ -23,8 +23,6 @@ void remove_scratch_directory() {
 
 void throw_refusal() { throw RunRefused(); }
 
-}  // namespace
-
 void enter_scratch_directory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "romsmith-fuzz-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
@@ -37,10 +35,24 @@ void enter_scratch_directory() {
   set_refusal_handler(throw_refusal);
 }
 
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  enter_scratch_directory();
+  return 0;
+}
+
 void reset_run_state() {
   eeprom_data_block_count = 0;
   otp_data_block_count = 0;
   forget_run_files();
+}
+
+void empty_scratch_directory() {
+  std::error_code ignored;
+  for (const char* folder : {"work", "format"})
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_root / folder, ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
 }
 
 void write_input_file(const char* path, const std::string* bytes) {

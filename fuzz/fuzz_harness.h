@@ -14,13 +14,17 @@
 // program), not a finding: the refusal handler throws this.
 struct RunRefused {};
 
-// Once per process: creates root/work and root/format in a fresh temporary
-// directory, moves into root/work (removed again at exit), sends standard
-// output to /dev/null and makes refuse_run throw RunRefused.
-void enter_scratch_directory();
+// LLVMFuzzerInitialize, defined here for every target: creates root/work
+// and root/format in a fresh temporary directory, moves into root/work
+// (removed again at exit), sends standard output to /dev/null and makes
+// refuse_run throw RunRefused.
 
 // Before each input: both data block counts 0, no output noted.
 void reset_run_state();
+
+// Removes everything in root/work and root/format, for a target whose runs
+// may leave any file behind.
+void empty_scratch_directory();
 
 // Writes the bytes as they stand; an absent part removes the file instead.
 void write_input_file(const char* path, const std::string* bytes);

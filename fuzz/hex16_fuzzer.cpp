@@ -10,11 +10,6 @@
 #include "fuzz_harness.h"
 #include "options.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  enter_scratch_directory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_run_state();
   const std::string content(reinterpret_cast<const char*>(data), size);

@@ -17,8 +17,6 @@ namespace {
 
 constexpr size_t kWindow = 0x10400;  // more than any block reaches behind its start
 
-AesContext fresh_context;
-
 unsigned char* block_start(int choice, unsigned offset) {
   if (choice < 2) return image_buffer + (offset & 0xFF);  // records may reach in front
   if (choice < 4) return image_buffer + kImageBufferSize - (offset & 0xFFFF);
@@ -34,16 +32,21 @@ void check_block(const unsigned char* start, const unsigned char* end) {
   if (end - start != length + 4) invariant_broken("cursor moved other than the block length");
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  enter_scratch_directory();
-  make_aes_tables();
-  const unsigned char key[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
-                                 0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
-  expand_aes_key(fresh_context, key, 16);
-  return 0;
+// The context of a fixed key, expanded once, that every encrypted input
+// starts from.
+const AesContext& fresh_context() {
+  static const AesContext context = [] {
+    make_aes_tables();
+    const unsigned char key[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
+                                   0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
+    AesContext expanded;
+    expand_aes_key(expanded, key, 16);
+    return expanded;
+  }();
+  return context;
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return -1;
@@ -70,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    : otp_buffer + 2;
   unsigned char* otp_cursor = to_otp ? start : other;
   unsigned char* image_cursor = to_otp ? other : start;
-  AesContext context = fresh_context;
+  AesContext context = fresh_context();
   try {
     read_rom_block("in.rom", flags, &otp_cursor, image_cursor, encrypt ? &context : nullptr);
   } catch (const RunRefused&) {

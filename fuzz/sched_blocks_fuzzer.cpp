@@ -30,11 +30,6 @@ void check_blocks(const unsigned char* start, const unsigned char* end, int coun
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  enter_scratch_directory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return -1;
   reset_run_state();

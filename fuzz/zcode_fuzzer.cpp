@@ -15,11 +15,6 @@
 #include "image_buffers.h"
 #include "zcode.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  enter_scratch_directory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return -1;
   reset_run_state();

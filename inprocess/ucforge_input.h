@@ -2,9 +2,11 @@
 // runner of `ucforge` in one process that it uses: shared by the target and
 // by the unit tests that run ucforge from the state at program start.
 //
-// Input: byte 0 picks the options (bit 0: -0, bit 1: -d on); the bytes
-// after it up to the first 0x1E byte are prog.meta, the bytes after that
-// f.meta (no 0x1E byte: no format file).
+// Input: byte 0 picks the options (bit 0: -0, bit 1: -d on; bits 2-3: 1
+// the log option with run.log, 2 with program.lis, an output of the run,
+// 3 the log option last, without a name); the bytes after it up to the
+// first 0x1E byte are prog.meta, those up to the next 0x1E byte f.meta,
+// the rest g.meta (a file the input does not reach is not written).
 #pragma once
 
 #include <cstddef>
@@ -79,16 +81,33 @@ inline int Run(const uint8_t* data, size_t size) {
   const uint8_t options = data[0];
   const uint8_t* source = data + 1;
   const uint8_t* end = data + size;
-  const uint8_t* separator =
-      static_cast<const uint8_t*>(std::memchr(source, kSeparator, end - source));
-  WriteFile("prog.meta", source, (separator != nullptr ? separator : end) - source);
-  if (separator != nullptr) WriteFile("f.meta", separator + 1, end - separator - 1);
+  const char* const names[] = {"prog.meta", "f.meta", "g.meta"};
+  for (const char* name : names) {
+    const bool last = name == names[2];
+    const uint8_t* separator =
+        last ? nullptr : static_cast<const uint8_t*>(std::memchr(source, kSeparator, end - source));
+    const uint8_t* const stop = separator != nullptr ? separator : end;
+    WriteFile(name, source, stop - source);
+    if (separator == nullptr) break;
+    source = separator + 1;
+  }
 
   std::vector<std::string> arguments{"prog"};
   if (options & 1) arguments.push_back("-0");
   if (options & 2) {
     arguments.push_back("-d");
     arguments.push_back("on");
+  }
+  switch ((options >> 2) & 3) {
+    case 1:
+      arguments.insert(arguments.end(), {">", "run.log"});
+      break;
+    case 2:
+      arguments.insert(arguments.end(), {">", "program.lis"});
+      break;
+    case 3:
+      arguments.push_back(">");
+      break;
   }
   return RunArguments(arguments);
 }
