@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "aes.h"
+#include "exit_codes.h"
 #include "fuzz_harness.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
@@ -55,8 +56,6 @@ const char* const kInputNames[] = {"ramcode.rom",
                                    "pw",
                                    "iv"};
 const char* const kImageFiles[] = {"otp.dat", "eeprom.dat", "flash.dat"};
-
-constexpr int kExitFinished = 0;
 
 // CRC-16/CCITT-FALSE bit by bit: polynomial 0x1021, register from 0xFFFF,
 // most significant bit first, no final exclusive-or.
@@ -421,7 +420,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     options_end = read_options(line.argc(), line.argv.data(), settings);
   } catch (const RunRefused&) {
-    options_end = 1;
+    options_end = kExitFailure;
   }
   reset_run_state();
 
@@ -429,16 +428,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     status = run_romsmith(line.argc(), line.argv.data());
   } catch (const RunRefused&) {
-    status = 1;
+    status = kExitFailure;
   }
   reset_run_state();
 
-  require(status == 0 || status == 1 || status == 2, "exit code outside 0, 1 and 2");
+  require(status == kExitSuccess || status == kExitFailure || status == kExitBadOption,
+          "exit code outside 0, 1 and 2");
   if (options_end != kRunImages)
     require(status == options_end, "the run ended otherwise than its options say");
   require(listing("../format") == format_inputs, "the run changed the format folder");
   std::set<std::string> left = listing(".");
-  if (status == kExitFinished && options_end == kRunImages) {
+  if (status == kExitSuccess && options_end == kRunImages) {
     require(left.erase("otp.dat") == 1, "a finished run left no otp.dat");
     require(left.erase(settings.image_file_name) == 1, "a finished run left no image file");
     check_images(settings);
