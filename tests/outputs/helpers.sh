@@ -213,27 +213,30 @@ wait_for_temporaries() {  # DIR COUNT
 # it SIGNAL at a point given by three steps: when PATTERN is not empty, its
 # console is read up to a line that matches it (a bash pattern); when
 # TEMPORARIES is not empty, until that many temporary files are there; then
-# DELAY seconds. Sets status to the program's exit status.
+# DELAY seconds. Sets status to the program's exit status. Bash's own line
+# on a job that a hangup ended goes nowhere: the status tells.
 stop_run() {  # START DIR PATTERN TEMPORARIES DELAY SIGNAL PROGRAM ARG...
   local start=$1 dir=$2 pattern=$3 count=$4 delay=$5 signal=$6 line console=$scratch/console
   shift 6
   rm -f "$console"
   mkfifo "$console"
-  # Open for reading and writing first, so that neither the program's open
-  # nor the reader's waits; the reader alone is kept, to see the end.
-  exec 4<>"$console"
-  "$start" "$dir" "$@"
-  exec 3<"$console" 4>&-
-  if [ -n "$pattern" ]; then
-    while IFS= read -r line <&3; do
-      [[ $line == $pattern ]] && break  # a pattern, unquoted
-    done
-  fi
-  [ -n "$count" ] && wait_for_temporaries "$dir" "$count"
-  nap "$delay"
-  signal_at_stop "$dir" "$signal"
-  cat <&3 >/dev/null
-  exec 3<&-
-  wait "$pid"
-  status=$?
+  {
+    # Open for reading and writing first, so that neither the program's
+    # open nor the reader's waits; the reader alone is kept, to see the end.
+    exec 4<>"$console"
+    "$start" "$dir" "$@"
+    exec 3<"$console" 4>&-
+    if [ -n "$pattern" ]; then
+      while IFS= read -r line <&3; do
+        [[ $line == $pattern ]] && break  # a pattern, unquoted
+      done
+    fi
+    [ -n "$count" ] && wait_for_temporaries "$dir" "$count"
+    nap "$delay"
+    signal_at_stop "$dir" "$signal"
+    cat <&3 >/dev/null
+    exec 3<&-
+    wait "$pid"
+    status=$?
+  } 2>/dev/null
 }

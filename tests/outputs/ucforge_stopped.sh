@@ -3,7 +3,7 @@
 # renames at its end, and after it: the earlier program.lis, romcode.rom and
 # ramcode.rom are left as they were and the status is the signal's, or all
 # three are the new ones whole; no temporary file is left.
-#   ucforge_stopped.sh SIGNAL STATUS    (TERM 143, INT 130)
+#   ucforge_stopped.sh SIGNAL STATUS    (TERM 143, INT 130, HUP 129)
 source "$(dirname "$0")/helpers.sh"
 signal=$1
 signal_status=$2
