@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A folder that takes no new file (mode 0555) holding inputs and writable
-# outputs (mode 0666) from an earlier run: no temporary file can be made
-# there, so the outputs are written in place, and the run ends 0 with them
-# whole, as it always did. Root ignores the folder's mode, so as root the
+# A folder that takes no new file (mode 0555) holding the inputs and, from
+# an earlier run, every file the run writes (mode 0666): no temporary file
+# can be made there, so the outputs are written in place, and the run ends
+# 0 with them whole, as it always did. Root ignores the folder's mode, so as root the
 # programs run as nobody (65534); without setpriv the test is skipped.
 source "$(dirname "$0")/helpers.sh"
 runner=()

@@ -14,6 +14,7 @@ from_one_run() {  # LABEL DIR REFERENCE_A REFERENCE_B NAME...
   done
 }
 
+# Both background runs ended 0.
 both_ended_0() {  # LABEL PID PID
   local pid
   for pid in "$2" "$3"; do
