@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# romsmith writing an EEPROM image of 512 MiB (-e 1048576) stopped by
+# SIGTERM and by SIGINT at several points: the earlier otp.dat and
+# eeprom.dat are left as they were and the status is the signal's, or both
+# are the new ones whole; no temporary file is left.
+source "$(dirname "$0")/helpers.sh"
+check_default_int_reaches
+
+make_image_inputs "$scratch/reference"
+run_reference "$scratch/reference" "$ROMSMITH" -e 1048576
+make_image_inputs "$scratch/work"
+
+# The signal, and the point: the console line that the wait starts from,
+# the number of temporary files, the wait. otp.dat's temporary file comes
+# first; the image's once the image is built, and it is written for a
+# second or so; the console comes out in one piece just before the
+# renames.
+while IFS='|' read -r signal status_of_signal pattern temporaries delay; do
+  label="SIG$signal ${pattern:+at \"$pattern\" }"
+  label+="${temporaries:+at $temporaries temporary files }+${delay} s"
+  put_earlier_outputs "$scratch/work" "${romsmith_outputs[@]}"
+  stop_run start_with_default_int "$scratch/work" "$pattern" "$temporaries" "$delay" "$signal" \
+    "$ROMSMITH" -e 1048576
+  kept_or_whole "$label ($seen there)" "$status" "$status_of_signal" \
+    "$scratch/work" "${romsmith_outputs[@]}"
+done <<'EOF'
+TERM|143|||0.05
+TERM|143||2|0
+TERM|143||2|0.3
+TERM|143|eeprom size*||0
+INT|130|||0.05
+INT|130||2|0
+INT|130|eeprom size*||0
+TERM|143|eeprom size*||0.5
+EOF
+finish
