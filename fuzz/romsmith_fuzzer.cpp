@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "aes.h"
@@ -72,13 +73,19 @@ unsigned crc16(const unsigned char* bytes, size_t count) {
 unsigned be16(const Bytes& b, size_t at) { return static_cast<unsigned>((b[at] << 8) | b[at + 1]); }
 unsigned le16(const Bytes& b, size_t at) { return static_cast<unsigned>(b[at] | (b[at + 1] << 8)); }
 
-// An image file as the bytes of its lines: each line two lowercase
-// hexadecimal digits and CR LF.
-Bytes read_image_file(const char* path) {
+// A file's bytes; empty when it cannot be read.
+std::string read_file(const char* path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   std::string text(in ? static_cast<size_t>(in.tellg()) : 0, '\0');
   in.seekg(0);
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text;
+}
+
+// An image file as the bytes of its lines: each line two lowercase
+// hexadecimal digits and CR LF.
+Bytes read_image_file(const char* path) {
+  const std::string text = read_file(path);
   if (text.size() % 4 != 0) invariant_broken("an image file has a broken line");
   auto digit = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -405,10 +412,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       split_input(data, size, kPartSeparator, 1 + std::size(kInputNames));
   std::set<std::string> inputs;
   std::set<std::string> format_inputs;
+  std::vector<std::pair<const char*, std::string>> written;
   for (size_t i = 0; i < std::size(kInputNames); ++i) {
     if (i + 1 >= parts.size() || parts[i + 1].empty()) continue;
-    const std::string empty;
-    write_input_file(kInputNames[i], parts[i + 1] == kEmptyFile ? &empty : &parts[i + 1]);
+    const std::string bytes = parts[i + 1] == kEmptyFile ? std::string() : parts[i + 1];
+    write_input_file(kInputNames[i], &bytes);
+    written.emplace_back(kInputNames[i], bytes);
     const std::filesystem::path path(kInputNames[i]);
     (path.has_parent_path() ? format_inputs : inputs).insert(path.filename().string());
   }
@@ -446,9 +455,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* name : kImageFiles)
       require(inputs.count(name) == 0 && left.count(name) == 0,
               "a run that built no images left an image file");
+    // Nothing of a run that did not finish is committed: zcode.rom, which
+    // it may have written from program.lis, is as it was too.
+    for (const auto& [name, bytes] : written)
+      require(read_file(name) == bytes, "a run that built no images changed a file");
   }
   // zcode.rom is an output beside the images when the banks come from
-  // program.lis, an input otherwise: a refusal may remove it either way.
+  // program.lis, an input otherwise.
   left.erase("zcode.rom");
   inputs.erase("zcode.rom");
   require(left == inputs, "a run left files other than its outputs");

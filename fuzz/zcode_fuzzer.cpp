@@ -13,6 +13,7 @@
 
 #include "fuzz_harness.h"
 #include "image_buffers.h"
+#include "image_run_files.h"
 #include "zcode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (end < start || end - start > 40000) invariant_broken("banks outside the zcode table size");
   if (fallback) return 0;
 
+  // A run that ends well replaces zcode.rom with the one it wrote.
+  commit_outputs();
   const std::vector<unsigned char> first(start, end);
   std::remove("program.lis");
   reset_run_state();
