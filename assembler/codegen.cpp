@@ -28,6 +28,8 @@ CCodeGen::CCodeGen(const char* name, const char* extension) {
   std::memcpy(chUcodeFileName, name, nameLength);
   std::memcpy(chUcodeFileName + nameLength, extension, extensionLength + 1);
   // An extension such as .meta would make the ucode file overwrite an input.
+  // The output guard refuses that too, but it first names the pair on the
+  // error stream; this refusal ends the run with the fatal line alone.
   for (const char* input : {chSourceFileName, chListFileName, chIcodeFileName})
     if (SameFile(chUcodeFileName, input)) FatalError(fatalCreateIcodeFile);
   if (!CreateOutputFile(ucode, chUcodeFileName, OutputUse::kReadBack))

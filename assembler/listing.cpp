@@ -128,7 +128,11 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   std::printf("file %s\n", ucodeFileName);
   std::fflush(stdout);
 
-  // Writing an output would destroy the ucode file before it is read.
+  // A ucode file named like an output is refused here, before the guard
+  // sees it. The final outputs are temporary files committed at the end of
+  // the run, so none could destroy the ucode file while it is read; but the
+  // guard would name the pair on the error stream and end with the fatal
+  // code of that output, where this refusal is the bin file's code alone.
   for (const char* output : kOutputNames)
     if (SameFile(ucodeFileName, output)) FatalError(fatalCreateBinFile);
 
