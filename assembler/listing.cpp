@@ -55,26 +55,7 @@ uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
   const size_t size =
       ucode.Read(static_cast<uint64_t>(address) * kRecordStride, kRecordReadLength, &record);
   if (ucode.read_failed()) FatalError(fatalSystemError);
-  // A record as the code generator writes it: 32 digits, eight at a time.
-  // Each byte is '0' or '1', so its low bit is the digit, and one multiply
-  // gathers the eight bits, the first character the most significant.
-  // `ucforge prog` on the bench input: 183.3 M instructions with it, 192.1 M
-  // with every record read digit by digit.
-  if (size >= 32) {
-    uint32_t word = 0;
-    int i = 0;
-    for (; i < 32; i += 8) {
-      const uint64_t eight = platform::LoadEight(record + i);
-      if ((eight & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull) break;
-      word = (word << 8) |
-             static_cast<uint32_t>(((eight & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
-    }
-    if (i == 32) return word;
-  }
-  uint32_t word = 0;
-  for (size_t i = 0; i < size && (record[i] == '0' || record[i] == '1'); ++i)
-    word = (word << 1) | static_cast<uint32_t>(platform::DigitValueOf(record[i]));
-  return word;
+  return platform::BinaryDigitRun(record, size);
 }
 
 // The word's four bytes, the most significant first.
