@@ -277,11 +277,4 @@ bool CCodeGen::ExpectNext(int expectedKind, ErrorNumber errorNumber) {
 
 void CCodeGen::SkipEndOfLines() { token_routines::SkipEndOfLines(scanner, token, kind); }
 
-// Stops at the end of the line. The current token comes first: standing on
-// the line end already, the skip reads nothing, so the next line is never
-// swallowed. The end of the file, which files written by the parser never
-// reach inside a line, ends the skip as well: nothing follows it.
-void CCodeGen::SkipToEndOfLine() {
-  token_routines::SkipUntil(scanner, token, kind,
-                            [](int k) { return k == tkEndOfLine || k == tkEndOfFile; });
-}
+void CCodeGen::SkipToEndOfLine() { token_routines::SkipToEndOfLine(scanner, token, kind); }

@@ -88,10 +88,8 @@ void CParse::SkipEndOfLines(CTextScanner* scanner) {
   token_routines::SkipEndOfLines(scanner, token, kind);
 }
 
-// Stops at the end of a line or of the file, whichever comes first.
 void CParse::SkipToEndOfLine(CTextScanner* scanner) {
-  token_routines::SkipUntil(scanner, token, kind,
-                            [](int k) { return k == tkEndOfLine || k == tkEndOfFile; });
+  token_routines::SkipToEndOfLine(scanner, token, kind);
 }
 
 // --- First pass --------------------------------------------------------------
