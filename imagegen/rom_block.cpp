@@ -66,7 +66,7 @@ class BlockTarget {
 bool is_byte_line(const char* line, int length) {
   if (length <= 3 || line[0] == '\0' || line[1] == '\0' || line[2] == '\0' || line[3] == '\0')
     return true;
-  return line[2] == '\r' || line[2] == '\n';
+  return platform::EndsLineText(line[2]);
 }
 
 // Fills the open record with zeros up to its record bytes and puts the CRC

@@ -8,9 +8,6 @@ namespace platform {
 
 namespace {
 
-constexpr char kLineEnd[] = "\r\n";
-constexpr size_t kLineEndSize = sizeof kLineEnd - 1;
-
 // Entry b: the line of byte b as it stands on disk.
 struct ByteLineTable {
   char line[256][4];

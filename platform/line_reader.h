@@ -28,6 +28,12 @@
 
 namespace platform {
 
+// Whether c ends the text of a line handed out by NextPiece: its line end,
+// which reads as '\n', or a lone CR. The reader passes a lone CR on as an
+// ordinary character; the readers of romsmith's files end a line's text at
+// it as well.
+constexpr bool EndsLineText(char c) { return c == '\r' || c == '\n'; }
+
 class LineReader {
  public:
   enum Status { kLoaded, kCannotOpen, kReadError };

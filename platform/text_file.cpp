@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text_output.h"
+
 namespace platform {
 
 TextFileBuf::TextFileBuf() { setp(put_area_, put_area_ + kBufferSize); }
@@ -54,8 +56,8 @@ bool TextFileBuf::flush_output() {
       used += static_cast<size_t>(run_end - p);
       p = run_end;
       if (p < chunk_end) {
-        raw_[used++] = '\r';
-        raw_[used++] = '\n';
+        std::memcpy(raw_ + used, kLineEnd, kLineEndSize);
+        used += kLineEndSize;
         ++p;
       }
     }

@@ -10,6 +10,10 @@
 
 namespace platform {
 
+// The line end of every text file the programs write.
+inline constexpr char kLineEnd[] = "\r\n";
+inline constexpr size_t kLineEndSize = sizeof kLineEnd - 1;
+
 class TextOutput {
  public:
   static constexpr size_t kBufferSize = 1 << 16;
@@ -45,7 +49,7 @@ class TextOutput {
     if (used_ == kBufferSize) Flush();
     buffer_[used_++] = c;
   }
-  void PutLineEnd() { Commit(PutLineEnd(Space(2))); }
+  void PutLineEnd() { Commit(PutLineEnd(Space(kLineEndSize))); }
 
   // count copies of bytes[0..length) (at most kMaxSpace), taken as they are;
   // stops early, with false, once a write has failed.
@@ -60,9 +64,8 @@ class TextOutput {
   void Commit(char* end) { used_ = static_cast<size_t>(end - buffer_); }
   // Stores a line end at out and returns the position behind it.
   static char* PutLineEnd(char* out) {
-    out[0] = '\r';
-    out[1] = '\n';
-    return out + 2;
+    std::memcpy(out, kLineEnd, kLineEndSize);
+    return out + kLineEndSize;
   }
 
  private:
