@@ -26,9 +26,14 @@ const char* const kOutputNames[] = {"program.lis", "romcode.rom", "ramcode.rom"}
 // A line that contains "org" decides the section anew: RAM when the address
 // text behind the first "org " begins with 0x0000.
 void OrgTest(const char* line, bool& ramSection) {
+  constexpr char kOrg[] = "org ";
+  constexpr char kRamAddress[] = "0x0000";
+  constexpr size_t kOrgLength = sizeof kOrg - 1;
+  constexpr size_t kRamAddressLength = sizeof kRamAddress - 1;
   const char* org = std::strstr(line, "org");
   if (org == nullptr) return;
-  ramSection = std::strlen(org) >= 10 && std::memcmp(org + 4, "0x0000", 6) == 0;
+  ramSection = std::strlen(org) >= kOrgLength + kRamAddressLength &&
+               std::memcmp(org + kOrgLength, kRamAddress, kRamAddressLength) == 0;
 }
 
 // Instruction line: "0x<address> <line number> <text>".
@@ -130,7 +135,7 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   CreateOutput(ramcode, "ramcode.rom", fatalCreateBinFile);
   if (listStatus == platform::LineReader::kReadError) FatalError(fatalOpenListFile);
 
-  int crc = 0xFFFF;
+  int crc = kCrc16Start;
   bool ramSection = false;
   bool anyInstruction = false;
   uint32_t lastRamAddress = 0;
