@@ -72,16 +72,6 @@ CTextInBuffer::CTextInBuffer(const char* name, FatalCode errorCode, FatalCode re
 
 CTextInBuffer::~CTextInBuffer() { delete[] fileName; }
 
-// Undoes one step inside the current line; at the start of a line, or on the
-// end-of-file line, there is nothing to step back to.
-char CTextInBuffer::PutBack() {
-  if (cursor != endOfFileLine && cursor > chLine) {
-    --nColumn;
-    --cursor;
-  }
-  return *cursor;
-}
-
 void CTextInBuffer::ReportLongLine() {
   longLine = false;
   SyntaxError(errLineTooLong, nullptr);

@@ -60,7 +60,6 @@ class CTextInBuffer {
     nColumn = ColumnOf(*cursor, nColumn);
     return *cursor;
   }
-  char PutBack();
   // Marks the current line's end as reported. A line of the user's files
   // that was cut after its first 255 characters is reported as too long
   // there, once: at the column where its text ends.

@@ -200,10 +200,6 @@ void CWordToken::Scan(CTextInBuffer* input) {
   kind = KeywordKind(chText, static_cast<size_t>(n));
 }
 
-// A text of up to 128 characters is compared with the keywords; the longest
-// keyword is far shorter, so a longer text never equals one.
-void CWordToken::LookupKeyword() { kind = KeywordKind(chText, std::strlen(chText)); }
-
 CNumberToken::CNumberToken() : current('\0'), out(chText), digitCount(0) { kind = tkNumber; }
 
 namespace {

@@ -30,8 +30,6 @@ TextFileBuf* TextFileBuf::adopt(int descriptor) {
   return this;
 }
 
-int TextFileBuf::descriptor() const { return file_ != nullptr ? fileno(file_) : -1; }
-
 TextFileBuf* TextFileBuf::close() {
   if (file_ == nullptr) return nullptr;
   bool ok = flush_output();
@@ -75,12 +73,6 @@ TextFileBuf::int_type TextFileBuf::overflow(int_type ch) {
     pbump(1);
   }
   return traits_type::not_eof(ch);
-}
-
-int TextFileBuf::sync() {
-  if (file_ == nullptr) return -1;
-  if (!flush_output()) return -1;
-  return std::fflush(file_) == 0 ? 0 : -1;
 }
 
 TextFile::TextFile() : std::ostream(nullptr) { rdbuf(&buf_); }

@@ -20,13 +20,11 @@ class TextFileBuf : public std::streambuf {
   // For writing, on a file already open (see TextFile::adopt).
   TextFileBuf* adopt(int descriptor);
   bool is_open() const { return file_ != nullptr; }
-  int descriptor() const;
   // Flushes and closes; nullptr when anything failed to reach the disk.
   TextFileBuf* close();
 
  protected:
   int_type overflow(int_type ch) override;
-  int sync() override;
 
  private:
   bool flush_output();
@@ -47,8 +45,6 @@ class TextFile : public std::ostream {
   // -1 or cannot be taken over (and then closes it).
   void adopt(int descriptor);
   bool is_open() const { return buf_.is_open(); }
-  // The open file's descriptor, -1 when none is open.
-  int descriptor() const { return buf_.descriptor(); }
   // Sets failbit when the file could not be completely written.
   void close();
 

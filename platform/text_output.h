@@ -1,7 +1,7 @@
 // A text file written through one large buffer, one system call per full
-// buffer. Every line end goes to the disk as CR LF: Write turns each '\n'
-// of its text into the pair, and writers that format straight into the
-// buffer end their lines with PutLineEnd.
+// buffer. Every line end goes to the disk as CR LF: Put turns a '\n' into
+// the pair, and writers that format straight into the buffer end their
+// lines with PutLineEnd.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +29,6 @@ class TextOutput {
   // OpenGuardedOutput): writes go to it from where it stands, and Close
   // closes it. False, with no file open, when descriptor is -1.
   bool Adopt(int descriptor);
-  // The open file's descriptor, -1 when none is open.
-  int descriptor() const { return fd_; }
   bool is_open() const { return fd_ >= 0; }
   // Writes what the buffer holds and closes the file. False when anything
   // failed to reach the disk, now or earlier.
@@ -38,9 +36,7 @@ class TextOutput {
   // False once a write has failed.
   bool good() const { return !failed_; }
 
-  // text[0..length), each '\n' as CR LF.
-  void Write(const char* text, size_t length);
-  void Write(const char* text) { Write(text, std::strlen(text)); }
+  // One character, a '\n' as CR LF.
   void Put(char c) {
     if (c == '\n') {
       PutLineEnd();

@@ -111,28 +111,6 @@ TEST_F(SourceBuffer, CharactersLineEndsAndColumns) {
   for (const Case& c : cases) EXPECT_EQ(Trace(c.bytes), c.steps) << c.name;
 }
 
-TEST_F(SourceBuffer, PutBackUndoesOneStep) {
-  ScratchDir dir;
-  WriteFile(dir.path("in.meta"), "0x1\n");
-  CSourceBuffer buffer(dir.path("in.meta").c_str());
-  EXPECT_EQ(buffer.NextChar(), 'x');
-  EXPECT_EQ(nColumn, 1);
-  EXPECT_EQ(buffer.PutBack(), '0');
-  EXPECT_EQ(nColumn, 0);
-  EXPECT_EQ(buffer.NextChar(), 'x');
-}
-
-TEST_F(SourceBuffer, PutBackNeverLeavesTheLine) {
-  ScratchDir dir;
-  WriteFile(dir.path("in.meta"), "a");
-  CSourceBuffer buffer(dir.path("in.meta").c_str());
-  EXPECT_EQ(buffer.PutBack(), 'a');
-  EXPECT_EQ(buffer.cursor, buffer.chLine);
-  while (buffer.NextChar() != EndOfFileChar) {
-  }
-  EXPECT_EQ(buffer.PutBack(), EndOfFileChar);
-}
-
 // A buffer read to its end stays there while the files after it are read
 // (which take its memory), as the passes read their files.
 TEST_F(SourceBuffer, AFileReadToItsEndStaysThereWhileTheNextIsRead) {
@@ -148,7 +126,6 @@ TEST_F(SourceBuffer, AFileReadToItsEndStaysThereWhileTheNextIsRead) {
   EXPECT_STREQ(listBuffer.chPending, "0x12 c");
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(earlier.NextChar(), EndOfFileChar);
-    EXPECT_EQ(earlier.PutBack(), EndOfFileChar);
   }
   EXPECT_EQ(earlier.chLine[0], EndOfFileChar);
   std::string text;

@@ -46,12 +46,11 @@ TEST(TextFileAdopt, WritesThroughTheDescriptorItTakesOver) {
   platform::TextFile out;
   out.adopt(CreateForWriting(path));
   ASSERT_TRUE(out.is_open());
-  EXPECT_GE(out.descriptor(), 0);
   out << "new\n";
   out.close();
   EXPECT_FALSE(out.fail());
   EXPECT_EQ(ReadBytes(path), "new\r\n");
-  EXPECT_EQ(out.descriptor(), -1);
+  EXPECT_FALSE(out.is_open());
 
   // Nothing to take over: the stream fails, as an open that fails.
   platform::TextFile nothing;
