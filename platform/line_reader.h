@@ -197,6 +197,7 @@ class LineReader {
   // Reads until wanted bytes are unread or the file has ended.
   void Fill(size_t wanted);
   void Close();
+  void EmptyText();
 
   // The window of a window reader; null for whole files.
   char* const window_ = nullptr;
