@@ -38,7 +38,7 @@ CCodeGen::CCodeGen(const char* name, const char* extension) {
 
 CCodeGen::~CCodeGen() {
   delete scanner;
-  if (ucode.is_open()) ucode.Close();
+  if (ucode.IsOpen()) ucode.Close();
 }
 
 void CCodeGen::Generate(NameTable* constantTable, NameTable* commandTable, bool fill) {
@@ -266,7 +266,7 @@ void CCodeGen::WriteRecord() {
   char* out = ucode.Space(kRecordCharacters + 2);
   std::memcpy(out, chLine, kRecordCharacters);
   ucode.Commit(platform::TextOutput::PutLineEnd(out + kRecordCharacters));
-  if (!ucode.good()) FatalError(fatalCreateIcodeFile);
+  if (!ucode.Good()) FatalError(fatalCreateIcodeFile);
 }
 
 void CCodeGen::NextToken() { token_routines::NextToken(scanner, token, kind); }

@@ -59,7 +59,7 @@ uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
   const char* record = nullptr;
   const size_t size =
       ucode.Read(static_cast<uint64_t>(address) * kRecordStride, kRecordReadLength, &record);
-  if (ucode.read_failed()) FatalError(fatalSystemError);
+  if (ucode.ReadFailed()) FatalError(fatalSystemError);
   return platform::BinaryDigitRun(record, size);
 }
 
@@ -125,8 +125,8 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   platform::RecordFile ucode;
   ucode.Open(ucodeFileName);
   // The outputs must not be written over the two files read here.
-  if (listStatus == platform::LineReader::kLoaded) RecordReadBack(list.identity(), listFileName);
-  if (ucode.is_open()) RecordReadBack(ucode.identity(), ucodeFileName);
+  if (listStatus == platform::LineReader::kLoaded) RecordReadBack(list.Identity(), listFileName);
+  if (ucode.IsOpen()) RecordReadBack(ucode.Identity(), ucodeFileName);
   platform::TextOutput programLis;
   platform::TextOutput romcode;
   platform::TextOutput ramcode;

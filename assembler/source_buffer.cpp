@@ -82,8 +82,8 @@ CSourceBuffer::CSourceBuffer(const char* name, InputKind kind)
       maxLength(MaxLineLength(kind)),
       passOverRest(kind == InputKind::kSource || kind == InputKind::kFormatFile) {
   if (kind == InputKind::kListFile || kind == InputKind::kIcodeFile) {
-    RecordReadBack(file.identity(), name);
-  } else if (!CheckInputFile(file.identity(), name)) {
+    RecordReadBack(file.Identity(), name);
+  } else if (!CheckInputFile(file.Identity(), name)) {
     FatalError(ReadErrorCode(kind));
   }
   static_assert(platform::LineReader::kPadding >= 16, "short tokens are copied as 16 bytes");

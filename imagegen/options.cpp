@@ -111,7 +111,7 @@ Hex16File read_hex16_file(const char* path, unsigned char buffer[kHex16FileBytes
     for (int i = 0; i < length && result.bytes < kHex16FileBytes; i += 2)
       buffer[result.bytes++] = static_cast<unsigned char>(hex_byte(line.text + i));
   }
-  if (in.read_failed()) result.status = Hex16File::kCannotRead;
+  if (in.ReadFailed()) result.status = Hex16File::kCannotRead;
   return result;
 }
 

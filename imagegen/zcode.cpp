@@ -100,7 +100,7 @@ unsigned char* write_banks(unsigned char* cursor, platform::HexLineFile& rom, in
     for (int k = 1; k < bank_size; ++k) cursor = put_u32_be(cursor, words[k]);
   }
   // Each line of zcode.rom gives a word's four image bytes in image order.
-  rom.put_word_lines(first, static_cast<size_t>(cursor - first));
+  rom.PutWordLines(first, static_cast<size_t>(cursor - first));
   return cursor;
 }
 
@@ -134,7 +134,7 @@ bool program_listing_opened = false;
 bool open_program_listing() {
   program_listing.Open("program.lis");
   program_listing_opened = true;
-  return program_listing.is_open();
+  return program_listing.IsOpen();
 }
 
 void forget_program_listing() { program_listing_opened = false; }
@@ -157,6 +157,6 @@ unsigned char* build_zcode_banks(unsigned char* cursor, int bank_mode, int check
   std::printf("max=%d\n", max);
 
   cursor = write_banks(cursor, rom, max, bank_size, checksum_flag);
-  if (!rom.close()) refuse_run("cannot write zcode.rom");
+  if (!rom.Close()) refuse_run("cannot write zcode.rom");
   return cursor;
 }

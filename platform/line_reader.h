@@ -121,14 +121,14 @@ class LineReader {
 
   // A line has ended at the end of the file.
   bool AtEnd() const { return atEnd_; }
-  bool is_open() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0; }
   // The descriptor the file is read through, open (for reading only) until
   // the next Load or the end of the reader; -1 when none.
-  int descriptor() const { return fd_; }
+  int Descriptor() const { return fd_; }
   // Reading stopped at an error, not at the end of the file.
-  bool read_failed() const { return readFailed_; }
+  bool ReadFailed() const { return readFailed_; }
   // Which file the last Load read.
-  const FileIdentity& identity() const { return identity_; }
+  const FileIdentity& Identity() const { return identity_; }
 
  protected:
   // A reader through the window of size bytes (the last of them holds the

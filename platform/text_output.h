@@ -29,12 +29,12 @@ class TextOutput {
   // OpenGuardedOutput): writes go to it from where it stands, and Close
   // closes it. False, with no file open, when descriptor is -1.
   bool Adopt(int descriptor);
-  bool is_open() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0; }
   // Writes what the buffer holds and closes the file. False when anything
   // failed to reach the disk, now or earlier.
   bool Close();
   // False once a write has failed.
-  bool good() const { return !failed_; }
+  bool Good() const { return !failed_; }
 
   // One character, a '\n' as CR LF.
   void Put(char c) {

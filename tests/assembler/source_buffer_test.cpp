@@ -292,7 +292,7 @@ TEST_F(SourceBuffer, InputsAreOpenedForReadingOnly) {
   for (InputKind kind : kEveryKind) {
     ResetRunState();  // each kind opens the file in a run of its own
     CSourceBuffer buffer(path.c_str(), kind);
-    EXPECT_EQ(fcntl(buffer.file.descriptor(), F_GETFL) & O_ACCMODE, O_RDONLY);
+    EXPECT_EQ(fcntl(buffer.file.Descriptor(), F_GETFL) & O_ACCMODE, O_RDONLY);
     EXPECT_EQ(*buffer.cursor, 'a');
   }
 }
@@ -358,7 +358,7 @@ TEST_F(SourceBufferDeath, AnOutputOfTheRunIsNoSourceOrFormatFile) {
     platform::TextFile file;
     ASSERT_TRUE(CreateOutputFile(file, output.c_str(), OutputUse::kReadBack));
     file << "written\n";
-    file.close();
+    file.Close();
     if (!c.refusal) {
       CSourceBuffer buffer(link.c_str(), c.kind);
       EXPECT_EQ(std::string(buffer.chLine), "written");

@@ -70,7 +70,7 @@ TEST(TextOutput, AFailedWriteIsReported) {
   ASSERT_TRUE(out.Adopt(CreateForWriting("/dev/full")));
   const char record[] = {'0', '\r', '\n'};
   EXPECT_FALSE(out.WriteRepeated(record, sizeof record, 1u << 30));
-  EXPECT_FALSE(out.good());
+  EXPECT_FALSE(out.Good());
   EXPECT_FALSE(out.Close());
 }
 
