@@ -61,14 +61,25 @@ IndexPlace& index_place(const char* name, uint32_t hash) {
   }
 }
 
-// The characters of the name at text: up to a '/' or the end of the line's
-// text, and up to a blank where blank_ends_name.
-size_t name_length(const char* text, bool blank_ends_name) {
-  size_t length = 0;
-  for (char c; (c = text[length]) != '\0' && c != '/' && !platform::EndsLineText(c) &&
-               !(blank_ends_name && c == ' ');
-       ++length) {
+// The characters that end a name: a NUL, a '/' and the end of the line's
+// text, and in the second row a blank as well.
+struct NameEnds {
+  bool at[2][256];
+  constexpr NameEnds() : at() {
+    for (int c = 0; c < 256; ++c) {
+      const char character = static_cast<char>(c);
+      at[0][c] = at[1][c] = c == 0 || character == '/' || platform::EndsLineText(character);
+    }
+    at[1][static_cast<unsigned char>(' ')] = true;
   }
+};
+constexpr NameEnds kNameEnds;
+
+// The characters of the name at text; a blank ends it where blank_ends_name.
+size_t name_length(const char* text, bool blank_ends_name) {
+  const bool* const ends = kNameEnds.at[blank_ends_name ? 1 : 0];
+  size_t length = 0;
+  while (!ends[static_cast<unsigned char>(text[length])]) ++length;
   return length;
 }
 
