@@ -48,9 +48,9 @@ uint32_t ParseUnsigned(const char* text, int base) {
 
 uint32_t ParseHex(const char* text) {
   // Digit by digit up to eight, each position a branch of its own, so that
-  // lines of one length cost no mispredicted loop end. `romsmith -z1 -r 4`
-  // on the inputs of bench/romsmith/gen_inputs.py: 38.5 M instructions with
-  // it, 42.7 M with the whole conversion for every line.
+  // lines of one length cost no mispredicted loop end: nearly every line
+  // romsmith reads starts with such a number, and the whole conversion of
+  // each would add a tenth to its run (bench/README.md).
   uint32_t value = 0;
   int count = 0;
 #pragma GCC unroll 8

@@ -216,8 +216,8 @@ inline uint64_t EightHexDigits(uint32_t value) {
 // Writes value as "%.*x" does (lowercase hexadecimal, zero-filled to at
 // least digits, at most 8 characters for a digits of up to 8) and returns
 // the end. Inline, as the writer of every line's numbers; the eight digits
-// at once pay: `ucforge prog` on the bench input runs 183.3 M instructions
-// with them, 193.4 M with the digits written one at a time.
+// are formatted at once from the pair table because writing them one at a
+// time costs more than any other step of writing a line (bench/README.md).
 inline char* PutHex(char* out, uint32_t value, int digits) {
   using namespace number_text;
   const uint64_t characters = EightHexDigits(value);
