@@ -28,6 +28,8 @@ CCodeGen::CCodeGen(const char* name, const char* extension) {
   std::memcpy(chUcodeFileName, name, nameLength);
   std::memcpy(chUcodeFileName + nameLength, extension, extensionLength + 1);
   // An extension such as .meta would make the ucode file overwrite an input.
+  // The output guard refuses that too, but it first names the pair on the
+  // error stream; this refusal ends the run with the fatal line alone.
   for (const char* input : {chSourceFileName, chListFileName, chIcodeFileName})
     if (SameFile(chUcodeFileName, input)) FatalError(fatalCreateIcodeFile);
   if (!CreateOutputFile(ucode, chUcodeFileName, OutputUse::kReadBack))
@@ -36,7 +38,7 @@ CCodeGen::CCodeGen(const char* name, const char* extension) {
 
 CCodeGen::~CCodeGen() {
   delete scanner;
-  if (ucode.is_open()) ucode.Close();
+  if (ucode.IsOpen()) ucode.Close();
 }
 
 void CCodeGen::Generate(NameTable* constantTable, NameTable* commandTable, bool fill) {
@@ -264,7 +266,7 @@ void CCodeGen::WriteRecord() {
   char* out = ucode.Space(kRecordCharacters + 2);
   std::memcpy(out, chLine, kRecordCharacters);
   ucode.Commit(platform::TextOutput::PutLineEnd(out + kRecordCharacters));
-  if (!ucode.good()) FatalError(fatalCreateIcodeFile);
+  if (!ucode.Good()) FatalError(fatalCreateIcodeFile);
 }
 
 void CCodeGen::NextToken() { token_routines::NextToken(scanner, token, kind); }
@@ -275,11 +277,4 @@ bool CCodeGen::ExpectNext(int expectedKind, ErrorNumber errorNumber) {
 
 void CCodeGen::SkipEndOfLines() { token_routines::SkipEndOfLines(scanner, token, kind); }
 
-// Stops at the end of the line. The current token comes first: standing on
-// the line end already, the skip reads nothing, so the next line is never
-// swallowed. The end of the file, which files written by the parser never
-// reach inside a line, ends the skip as well: nothing follows it.
-void CCodeGen::SkipToEndOfLine() {
-  token_routines::SkipUntil(scanner, token, kind,
-                            [](int k) { return k == tkEndOfLine || k == tkEndOfFile; });
-}
+void CCodeGen::SkipToEndOfLine() { token_routines::SkipToEndOfLine(scanner, token, kind); }

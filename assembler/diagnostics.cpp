@@ -85,8 +85,8 @@ CListBuffer::CListBuffer() {
 // Runs at process exit. A log that cannot be completely written must not
 // pass for a finished run.
 CListBuffer::~CListBuffer() {
-  if (!log.is_open()) return;
-  log.close();
+  if (!log.IsOpen()) return;
+  log.Close();
   if (log.fail()) {
     std::fprintf(stderr, "*** Fatal Translator error: %s\n", FatalText(fatalCreateLogFile));
     std::fflush(stderr);
@@ -97,7 +97,7 @@ CListBuffer::~CListBuffer() {
 void CListBuffer::Restart() {
   chLine[0] = '\0';
   chPending[0] = '\0';
-  if (log.is_open()) log.close();
+  if (log.IsOpen()) log.Close();
 }
 
 void CListBuffer::WriteLine() { Emit(chLine); }
@@ -112,16 +112,16 @@ void CListBuffer::WriteText(const char* text) {
 void CListBuffer::FlushPendingLine() { Emit(chPending); }
 
 bool CListBuffer::CloseLog() {
-  if (!log.is_open()) return true;
-  log.close();
+  if (!log.IsOpen()) return true;
+  log.Close();
   return !log.fail();
 }
 
 void CListBuffer::OpenLog() {
-  if (!bLogToFile || log.is_open()) return;
+  if (!bLogToFile || log.IsOpen()) return;
   // No later output may be written over the log either.
   if (!CreateOutputFile(log, chLogFileName, OutputUse::kLog)) {
-    if (log.is_open()) log.close();
+    if (log.IsOpen()) log.Close();
     FatalError(fatalCreateLogFile);
   }
 }

@@ -26,9 +26,14 @@ const char* const kOutputNames[] = {"program.lis", "romcode.rom", "ramcode.rom"}
 // A line that contains "org" decides the section anew: RAM when the address
 // text behind the first "org " begins with 0x0000.
 void OrgTest(const char* line, bool& ramSection) {
+  constexpr char kOrg[] = "org ";
+  constexpr char kRamAddress[] = "0x0000";
+  constexpr size_t kOrgLength = sizeof kOrg - 1;
+  constexpr size_t kRamAddressLength = sizeof kRamAddress - 1;
   const char* org = std::strstr(line, "org");
   if (org == nullptr) return;
-  ramSection = std::strlen(org) >= 10 && std::memcmp(org + 4, "0x0000", 6) == 0;
+  ramSection = std::strlen(org) >= kOrgLength + kRamAddressLength &&
+               std::memcmp(org + kOrgLength, kRamAddress, kRamAddressLength) == 0;
 }
 
 // Instruction line: "0x<address> <line number> <text>".
@@ -54,27 +59,8 @@ uint32_t ReadRecord(platform::RecordFile& ucode, uint32_t address) {
   const char* record = nullptr;
   const size_t size =
       ucode.Read(static_cast<uint64_t>(address) * kRecordStride, kRecordReadLength, &record);
-  if (ucode.read_failed()) FatalError(fatalSystemError);
-  // A record as the code generator writes it: 32 digits, eight at a time.
-  // Each byte is '0' or '1', so its low bit is the digit, and one multiply
-  // gathers the eight bits, the first character the most significant.
-  // `ucforge prog` on the bench input: 183.3 M instructions with it, 192.1 M
-  // with every record read digit by digit.
-  if (size >= 32) {
-    uint32_t word = 0;
-    int i = 0;
-    for (; i < 32; i += 8) {
-      const uint64_t eight = platform::LoadEight(record + i);
-      if ((eight & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull) break;
-      word = (word << 8) |
-             static_cast<uint32_t>(((eight & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
-    }
-    if (i == 32) return word;
-  }
-  uint32_t word = 0;
-  for (size_t i = 0; i < size && (record[i] == '0' || record[i] == '1'); ++i)
-    word = (word << 1) | static_cast<uint32_t>(platform::DigitValueOf(record[i]));
-  return word;
+  if (ucode.ReadFailed()) FatalError(fatalSystemError);
+  return platform::BinaryDigitRun(record, size);
 }
 
 // The word's four bytes, the most significant first.
@@ -128,15 +114,19 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   std::printf("file %s\n", ucodeFileName);
   std::fflush(stdout);
 
-  // Writing an output would destroy the ucode file before it is read.
+  // A ucode file named like an output is refused here, before the guard
+  // sees it. The final outputs are temporary files committed at the end of
+  // the run, so none could destroy the ucode file while it is read; but the
+  // guard would name the pair on the error stream and end with the fatal
+  // code of that output, where this refusal is the bin file's code alone.
   for (const char* output : kOutputNames)
     if (SameFile(ucodeFileName, output)) FatalError(fatalCreateBinFile);
 
   platform::RecordFile ucode;
   ucode.Open(ucodeFileName);
   // The outputs must not be written over the two files read here.
-  if (listStatus == platform::LineReader::kLoaded) RecordReadBack(list.identity(), listFileName);
-  if (ucode.is_open()) RecordReadBack(ucode.identity(), ucodeFileName);
+  if (listStatus == platform::LineReader::kLoaded) RecordReadBack(list.Identity(), listFileName);
+  if (ucode.IsOpen()) RecordReadBack(ucode.Identity(), ucodeFileName);
   platform::TextOutput programLis;
   platform::TextOutput romcode;
   platform::TextOutput ramcode;
@@ -145,7 +135,7 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   CreateOutput(ramcode, "ramcode.rom", fatalCreateBinFile);
   if (listStatus == platform::LineReader::kReadError) FatalError(fatalOpenListFile);
 
-  int crc = 0xFFFF;
+  int crc = kCrc16Start;
   bool ramSection = false;
   bool anyInstruction = false;
   uint32_t lastRamAddress = 0;

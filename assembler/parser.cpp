@@ -35,7 +35,7 @@ CParse::CParse() {
       std::snprintf(chIcodeFileName, sizeof chIcodeFileName, "%.*s.icode", stem, chListFileName);
   if (length < 0 || length >= static_cast<int>(sizeof chIcodeFileName))
     FatalError(fatalCreateIcodeFile);
-  if (!CreateOutputFile(icode, chIcodeFileName, OutputUse::kReadBackBeforeFormats) || !icode.good())
+  if (!CreateOutputFile(icode, chIcodeFileName, OutputUse::kReadBackBeforeFormats) || !icode.Good())
     FatalError(fatalCreateIcodeFile);
 
   constants = new NameTable;
@@ -49,7 +49,7 @@ CParse::~CParse() {
   delete constants;
   delete labels;
   delete commands;
-  if (icode.is_open()) icode.Close();
+  if (icode.IsOpen()) icode.Close();
 }
 
 CTextScanner* CParse::OpenScanner(const char* fileName, InputKind kind) {
@@ -88,10 +88,8 @@ void CParse::SkipEndOfLines(CTextScanner* scanner) {
   token_routines::SkipEndOfLines(scanner, token, kind);
 }
 
-// Stops at the end of a line or of the file, whichever comes first.
 void CParse::SkipToEndOfLine(CTextScanner* scanner) {
-  token_routines::SkipUntil(scanner, token, kind,
-                            [](int k) { return k == tkEndOfLine || k == tkEndOfFile; });
+  token_routines::SkipToEndOfLine(scanner, token, kind);
 }
 
 // --- First pass --------------------------------------------------------------

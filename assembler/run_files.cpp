@@ -67,8 +67,8 @@ int OpenOutput(const char* name, OutputUse use) {
 }  // namespace
 
 bool CreateOutputFile(platform::TextFile& file, const char* name, OutputUse use) {
-  file.adopt(OpenOutput(name, use));
-  return file.is_open();
+  file.Adopt(OpenOutput(name, use));
+  return file.IsOpen();
 }
 
 bool CreateOutputFile(platform::TextOutput& file, const char* name, OutputUse use) {

@@ -11,32 +11,33 @@
 // Constructed before main, destroyed at process exit.
 CListBuffer listBuffer;
 
-int nLineNumber = 0;
-int nColumn = 0;
-const char* pCurrentFileName = nullptr;
-int nErrorCount = 0;
-int nWarningCount = 0;
+// Each global below gets its start value from SetStartValues, before main
+// and again from every ResetRunState.
+int nLineNumber;
+int nColumn;
+const char* pCurrentFileName;
+int nErrorCount;
+int nWarningCount;
 
-int bLogToFile = 0;
-char chLogFileName[256] = "bt.log";
-bool bNoWarnings = true;
-int bReportErrors = 1;
-int nListLineLength = 256;
-EndHandler pEndHandler = nullptr;
+int bLogToFile;
+char chLogFileName[256];
+bool bNoWarnings;
+int bReportErrors;
+int nListLineLength;
+EndHandler pEndHandler;
 
 char chSourceFileName[256];
-char chRomExtension[8] = ".rom";
-char chFiller = '\0';
+char chRomExtension[8];
+char chFiller;
 char chListFileName[256];
 char chIcodeFileName[256];
 
 int CharClass[128];
 int HexDigitValue[128];
 
-// The values of the definitions above.
-void ResetRunState() {
-  listBuffer.Restart();
+namespace {
 
+void SetStartValues() {
   nLineNumber = 0;
   nColumn = 0;
   pCurrentFileName = nullptr;
@@ -60,6 +61,16 @@ void ResetRunState() {
 
   std::memset(CharClass, 0, sizeof CharClass);
   std::memset(HexDigitValue, 0, sizeof HexDigitValue);
+}
 
+// Only the globals of this file: runFiles, in another file, may not be
+// constructed yet.
+const bool started = (SetStartValues(), true);
+
+}  // namespace
+
+void ResetRunState() {
+  listBuffer.Restart();
+  SetStartValues();
   runFiles.Clear();
 }

@@ -26,7 +26,7 @@ CToken* CTextScanner::GetToken() {
   } else if (first == ' ' && at[1] == ' ' && !IsSkipped(at[2])) {
     input->cursor = at + 2;
     nColumn += 2;
-  } else if (first == ' ' || first == '\t' || first == '/') {
+  } else if (IsSkipped(first)) {
     SkipBlanksAndComments();
   }
   switch (ClassOf(*input->cursor)) {
@@ -94,10 +94,7 @@ struct CommentStops {
 constexpr CommentStops kCommentStops;
 
 // The column of the character after a step from column onto c.
-inline int StepColumn(int column, char c) {
-  ++column;
-  return c == '\t' ? column + 4 - column % 4 : column;
-}
+inline int StepColumn(int column, char c) { return ColumnOf(c, column + 1); }
 
 }  // namespace
 

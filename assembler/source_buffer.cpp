@@ -72,16 +72,6 @@ CTextInBuffer::CTextInBuffer(const char* name, FatalCode errorCode, FatalCode re
 
 CTextInBuffer::~CTextInBuffer() { delete[] fileName; }
 
-// Undoes one step inside the current line; at the start of a line, or on the
-// end-of-file line, there is nothing to step back to.
-char CTextInBuffer::PutBack() {
-  if (cursor != endOfFileLine && cursor > chLine) {
-    --nColumn;
-    --cursor;
-  }
-  return *cursor;
-}
-
 void CTextInBuffer::ReportLongLine() {
   longLine = false;
   SyntaxError(errLineTooLong, nullptr);
@@ -92,8 +82,8 @@ CSourceBuffer::CSourceBuffer(const char* name, InputKind kind)
       maxLength(MaxLineLength(kind)),
       passOverRest(kind == InputKind::kSource || kind == InputKind::kFormatFile) {
   if (kind == InputKind::kListFile || kind == InputKind::kIcodeFile) {
-    RecordReadBack(file.identity(), name);
-  } else if (!CheckInputFile(file.identity(), name)) {
+    RecordReadBack(file.Identity(), name);
+  } else if (!CheckInputFile(file.Identity(), name)) {
     FatalError(ReadErrorCode(kind));
   }
   static_assert(platform::LineReader::kPadding >= 16, "short tokens are copied as 16 bytes");

@@ -11,6 +11,14 @@ extern int nColumn;
 
 constexpr char EndOfFileChar = 0x7F;
 
+// A TAB reaches on to the next tab stop, one every kTabStop columns.
+constexpr int kTabStop = 4;
+
+// The column of a character c that a step has just reached at column.
+constexpr int ColumnOf(char c, int column) {
+  return c == '\t' ? column + kTabStop - column % kTabStop : column;
+}
+
 class CTextInBuffer {
  public:
   // Reads fileName whole; when it cannot be opened, ends the program (code
@@ -40,7 +48,7 @@ class CTextInBuffer {
       ++nColumn;
       ++cursor;
     }
-    if (*cursor == '\t') nColumn = nColumn + 4 - nColumn % 4;
+    nColumn = ColumnOf(*cursor, nColumn);
     return *cursor;
   }
   // What count NextChar calls do when none of the count characters from
@@ -49,10 +57,9 @@ class CTextInBuffer {
   char Skip(int count) {
     cursor += count;
     nColumn += count;
-    if (*cursor == '\t') nColumn = nColumn + 4 - nColumn % 4;
+    nColumn = ColumnOf(*cursor, nColumn);
     return *cursor;
   }
-  char PutBack();
   // Marks the current line's end as reported. A line of the user's files
   // that was cut after its first 255 characters is reported as too long
   // there, once: at the column where its text ends.

@@ -1,8 +1,7 @@
 // The token routines of the three phases. Each phase keeps its current
 // token and that token's kind as members of its own and hands them here,
 // together with the scanner it reads: its NextToken, ExpectNext and
-// SkipEndOfLines call the routines of the same names, and its
-// SkipToEndOfLine calls SkipUntil with the phase's own stop rule.
+// SkipEndOfLines and SkipToEndOfLine call the routines of the same names.
 #pragma once
 
 #include "diagnostics.h"
@@ -32,12 +31,12 @@ inline void SkipEndOfLines(CTextScanner* scanner, CToken*& token, int& kind) {
   while (kind == tkEndOfLine) NextToken(scanner, token, kind);
 }
 
-// NextToken until stopsAt(kind) holds. The current token is tested first,
-// so a skip that stands on a stop already reads nothing. The scanner gives
-// nothing after the end of the file, so a rule must stop there too.
-template <typename StopRule>
-inline void SkipUntil(CTextScanner* scanner, CToken*& token, int& kind, StopRule stopsAt) {
-  while (!stopsAt(kind)) NextToken(scanner, token, kind);
+// NextToken until the current token ends the line or the file. The current
+// token is tested first: standing on the line end already, the skip reads
+// nothing, so the next line is never swallowed. The scanner gives nothing
+// after the end of the file, so the skip stops there too.
+inline void SkipToEndOfLine(CTextScanner* scanner, CToken*& token, int& kind) {
+  while (kind != tkEndOfLine && kind != tkEndOfFile) NextToken(scanner, token, kind);
 }
 
 }  // namespace token_routines

@@ -200,10 +200,6 @@ void CWordToken::Scan(CTextInBuffer* input) {
   kind = KeywordKind(chText, static_cast<size_t>(n));
 }
 
-// A text of up to 128 characters is compared with the keywords; the longest
-// keyword is far shorter, so a longer text never equals one.
-void CWordToken::LookupKeyword() { kind = KeywordKind(chText, std::strlen(chText)); }
-
 CNumberToken::CNumberToken() : current('\0'), out(chText), digitCount(0) { kind = tkNumber; }
 
 namespace {
@@ -282,9 +278,9 @@ void CNumberToken::ReadDecimal(CTextInBuffer* input, int64_t& working) {
 // delimiter, within range; in a padded input, and none of the cases of a
 // leading 0 that the steps treat apart. True when the token is scanned.
 // The digit words count the same digit values as HexDigitValue (the tests
-// compare them with the digit table). It pays: `ucforge prog` on the input
-// of bench/ucforge/gen_input.py runs 183.3 M instructions (callgrind) with
-// it and 212.8 M with every literal read by the steps.
+// compare them with the digit table). It exists because number literals
+// are a large share of the tokens and the steps read them a character at a
+// time (bench/README.md).
 bool CNumberToken::ScanShortLiteral(CTextInBuffer* input) {
   const char* const start = input->cursor;
   const char first = start[0];

@@ -140,7 +140,6 @@ class CToken {
 class CWordToken : public CToken {
  public:
   void Scan(CTextInBuffer* input) override;
-  void LookupKeyword();
 };
 
 class CNumberToken : public CToken {

@@ -36,7 +36,7 @@ int put_end_marker(unsigned char* destination, const unsigned char* range_start,
 
 int append_crc16(unsigned char* buffer, int32_t length) {
   if (length < 0) length = 0;
-  const int crc = Crc16Bytes(0xFFFF, buffer, static_cast<size_t>(length));
+  const int crc = Crc16Bytes(kCrc16Start, buffer, static_cast<size_t>(length));
   buffer[length] = static_cast<unsigned char>(crc >> 8);
   buffer[length + 1] = static_cast<unsigned char>(crc & 0xFF);
   return crc;

@@ -246,6 +246,6 @@ bool write_byte_lines(const char* path, const unsigned char* bytes, int64_t coun
                       bool owner_only) {
   platform::HexLineFile out;
   if (open_output(out, path, owner_only) != platform::GuardedOutput::kOpen) return false;
-  out.put_byte_lines(bytes, count > 0 ? static_cast<size_t>(count) : 0);
-  return out.close();
+  out.PutByteLines(bytes, count > 0 ? static_cast<size_t>(count) : 0);
+  return out.Close();
 }

@@ -48,17 +48,17 @@ void expect_later_inputs(const Settings& settings) {
 }
 
 bool open_input(const platform::LineReader& file, const char* path) {
-  if (!file.is_open()) {
+  if (!file.IsOpen()) {
     // Missing now, but an output of the run will be committed there.
     if (const char* output = platform::FinalOutputAt(path)) refuse_same_file(output, path);
     return false;
   }
-  note_input_at(file.descriptor(), path);
+  note_input_at(file.Descriptor(), path);
   return true;
 }
 
 void check_read(const platform::LineReader& file, const char* path) {
-  if (file.read_failed()) refuse_run("cannot read file %s", path);
+  if (file.ReadFailed()) refuse_run("cannot read file %s", path);
 }
 
 platform::GuardedOutput::Status open_output(platform::HexLineFile& file, const char* path,
@@ -70,7 +70,7 @@ platform::GuardedOutput::Status open_output(platform::HexLineFile& file, const c
   rules.check_before = later_input_that_is;
   const platform::GuardedOutput output = platform::OpenFinalOutput(run_files, path, rules, 0);
   if (output.same_as != nullptr) refuse_same_file(path, output.same_as);
-  file.adopt(output.descriptor);
+  file.Adopt(output.descriptor);
   return output.status;
 }
 

@@ -61,9 +61,31 @@ IndexPlace& index_place(const char* name, uint32_t hash) {
   }
 }
 
+// The characters that end a name: a NUL, a '/' and the end of the line's
+// text, and in the second row a blank as well.
+struct NameEnds {
+  bool at[2][256];
+  constexpr NameEnds() : at() {
+    for (int c = 0; c < 256; ++c) {
+      const char character = static_cast<char>(c);
+      at[0][c] = at[1][c] = c == 0 || character == '/' || platform::EndsLineText(character);
+    }
+    at[1][static_cast<unsigned char>(' ')] = true;
+  }
+};
+constexpr NameEnds kNameEnds;
+
+// The characters of the name at text; a blank ends it where blank_ends_name.
+size_t name_length(const char* text, bool blank_ends_name) {
+  const bool* const ends = kNameEnds.at[blank_ends_name ? 1 : 0];
+  size_t length = 0;
+  while (!ends[static_cast<unsigned char>(text[length])]) ++length;
+  return length;
+}
+
 // One line makes one entry. A line too short to reach the name column
 // (counted up to its first NUL) gives an empty name and the value 0.
-void add_variable(const char* line, int length_read, const char* name_ends, const char* path) {
+void add_variable(const char* line, int length_read, bool blank_ends_name, const char* path) {
   if (memory_variable_count() == kMaxMemoryVariables)
     refuse_run("more than %d memory variables in %s, exit.", kMaxMemoryVariables, path);
   char* name = name_pool + name_pool_used;
@@ -73,7 +95,7 @@ void add_variable(const char* line, int length_read, const char* name_ends, cons
     char digits[kValueWidth + 1] = {};
     std::memcpy(digits, line + kValueColumn, kValueWidth);
     value = static_cast<int32_t>(platform::ParseHex(digits));
-    length = std::strcspn(line + kNameColumn, name_ends);
+    length = name_length(line + kNameColumn, blank_ends_name);
     if (length >= static_cast<size_t>(kNameSlotSize))
       refuse_run("memory variable name longer than %d characters in %s, exit.", kNameSlotSize - 1,
                  path);
@@ -90,13 +112,13 @@ void add_variable(const char* line, int length_read, const char* name_ends, cons
   ++variable_count;
 }
 
-void add_variables_from(const char* path, const char* name_ends) {
+void add_variables_from(const char* path, bool blank_ends_name) {
   platform::WindowReader file(path);
   if (!open_input(file, path)) return;
   int length = 0;
   while (const char* line =
              file.NextPiece(kLinePieceLength, &length, platform::LineReader::kRestPassedOver))
-    add_variable(line, length, name_ends, path);
+    add_variable(line, length, blank_ends_name, path);
   check_read(file, path);
 }
 
@@ -107,8 +129,8 @@ void load_memory_variables() {
   name_pool_used = 0;
   std::memset(name_index, 0, sizeof name_index);
   // A blank is part of a name in memmap.format, but ends it in memblocks.format.
-  add_variables_from("memmap.format", "/\r\n");
-  add_variables_from("../format/memblocks.format", "/\r\n ");
+  add_variables_from("memmap.format", false);
+  add_variables_from("../format/memblocks.format", true);
 }
 
 int memory_variable_count() { return variable_count; }

@@ -16,13 +16,13 @@ namespace {
 // its line end is a number; any other piece is read as pairs of digits up to
 // its line end.
 void read_test_piece(const char* piece, unsigned char bytes[kAesBlockSize], int& count) {
-  if (piece[0] != '\0' && piece[1] != '\0' && (piece[2] == '\r' || piece[2] == '\n')) {
+  if (piece[0] != '\0' && piece[1] != '\0' && platform::EndsLineText(piece[2])) {
     if (count < kAesBlockSize)
       bytes[count] = static_cast<unsigned char>(platform::ParseUnsigned(piece, 16));
     ++count;
     return;
   }
-  for (int i = 0; piece[i] != '\0' && piece[i] != '\r' && piece[i] != '\n'; i += 2) {
+  for (int i = 0; piece[i] != '\0' && !platform::EndsLineText(piece[i]); i += 2) {
     if (count < kAesBlockSize) bytes[count] = static_cast<unsigned char>(hex_byte(piece + i));
     ++count;
     if (piece[i + 1] == '\0') return;  // a single digit paired with the end
@@ -111,7 +111,7 @@ Hex16File read_hex16_file(const char* path, unsigned char buffer[kHex16FileBytes
     for (int i = 0; i < length && result.bytes < kHex16FileBytes; i += 2)
       buffer[result.bytes++] = static_cast<unsigned char>(hex_byte(line.text + i));
   }
-  if (in.read_failed()) result.status = Hex16File::kCannotRead;
+  if (in.ReadFailed()) result.status = Hex16File::kCannotRead;
   return result;
 }
 

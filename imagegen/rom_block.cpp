@@ -66,7 +66,7 @@ class BlockTarget {
 bool is_byte_line(const char* line, int length) {
   if (length <= 3 || line[0] == '\0' || line[1] == '\0' || line[2] == '\0' || line[3] == '\0')
     return true;
-  return line[2] == '\r' || line[2] == '\n';
+  return platform::EndsLineText(line[2]);
 }
 
 // Fills the open record with zeros up to its record bytes and puts the CRC
@@ -116,7 +116,8 @@ int64_t read_lines(platform::LineReader& in, const BlockTarget& t, int32_t reade
     }
     // The block's length, its data and CRC, is at least this from here on.
     if (a - kFirstDataIndex + kCrcSize > kMaxBlockLength)
-      refuse_run("code block of %s longer than 65535 bytes", path);
+      refuse_run("code block of %s longer than %lld bytes", path,
+                 static_cast<long long>(kMaxBlockLength));
   }
   if (records) a = complete_record(t, a, base);
   return a;
@@ -152,7 +153,9 @@ void read_rom_block(const char* path, int32_t reader_flags, unsigned char** otp_
       length = pad_to_cipher_blocks(content, static_cast<int32_t>(length));
       ofb_crypt(*context, content, static_cast<int32_t>(length));
     }
-    if (length > kMaxBlockLength) refuse_run("code block of %s longer than 65535 bytes", path);
+    if (length > kMaxBlockLength)
+      refuse_run("code block of %s longer than %lld bytes", path,
+                 static_cast<long long>(kMaxBlockLength));
   }
 
   put_block_header(t.at(0, kBlockHeaderSize), static_cast<int32_t>(length));

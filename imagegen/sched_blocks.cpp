@@ -39,7 +39,7 @@ struct SchedState {
   int32_t uuid_list_offset;
 };
 
-bool is_line_end(char c) { return c == '\0' || c == '\r' || c == '\n'; }
+bool is_line_end(char c) { return c == '\0' || platform::EndsLineText(c); }
 
 // Uppercase letters and digits make an address; '_' or anything after 'f'
 // (signed, so bytes from 0x80 on do not count) makes a variable name.

@@ -1,6 +1,5 @@
 #include "zcode.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -43,18 +42,6 @@ bool holds_nul(const char* text, int count) {
   return false;
 }
 
-// Hexadecimal digits of the address at the start of a listing line, where
-// the scan of "%x" finds them: behind white space, a sign and a 0x prefix.
-int address_digit_count(const char* line) {
-  const auto is_digit = [](char c) { return platform::DigitValueOf(c) != platform::kNoDigit; };
-  while (std::isspace(static_cast<unsigned char>(*line)) != 0) ++line;
-  if (*line == '+' || *line == '-') ++line;
-  if (line[0] == '0' && (line[1] == 'x' || line[1] == 'X') && is_digit(line[2])) line += 2;
-  int count = 0;
-  while (is_digit(line[count])) ++count;
-  return count;
-}
-
 // Fills the table from program.lis and returns the highest bank index.
 // Lines that are no banked instruction are skipped; an address that does
 // not fit 32 bits, and a banked word that would be lost or land outside its
@@ -75,7 +62,7 @@ int read_program_listing(platform::LineReader& listing, int bank_size) {
     uint32_t address = 0;
     uint32_t word = 0;
     if (!platform::ScanHex(p, 0, address) || !platform::ScanHex(p, kMaxWordDigits, word)) continue;
-    if (address_digit_count(line) > kMaxWordDigits)
+    if (platform::HexDigitCount(line) > kMaxWordDigits)
       refuse_run("program.lis: line %d has an address of more than 8 hexadecimal digits",
                  line_number);
     if (static_cast<int32_t>(address) <= kFirstBankedAddress) continue;
@@ -113,7 +100,7 @@ unsigned char* write_banks(unsigned char* cursor, platform::HexLineFile& rom, in
     for (int k = 1; k < bank_size; ++k) cursor = put_u32_be(cursor, words[k]);
   }
   // Each line of zcode.rom gives a word's four image bytes in image order.
-  rom.put_word_lines(first, static_cast<size_t>(cursor - first));
+  rom.PutWordLines(first, static_cast<size_t>(cursor - first));
   return cursor;
 }
 
@@ -147,7 +134,7 @@ bool program_listing_opened = false;
 bool open_program_listing() {
   program_listing.Open("program.lis");
   program_listing_opened = true;
-  return program_listing.is_open();
+  return program_listing.IsOpen();
 }
 
 void forget_program_listing() { program_listing_opened = false; }
@@ -170,6 +157,6 @@ unsigned char* build_zcode_banks(unsigned char* cursor, int bank_mode, int check
   std::printf("max=%d\n", max);
 
   cursor = write_banks(cursor, rom, max, bank_size, checksum_flag);
-  if (!rom.close()) refuse_run("cannot write zcode.rom");
+  if (!rom.Close()) refuse_run("cannot write zcode.rom");
   return cursor;
 }

@@ -8,9 +8,6 @@ namespace platform {
 
 namespace {
 
-constexpr char kLineEnd[] = "\r\n";
-constexpr size_t kLineEndSize = sizeof kLineEnd - 1;
-
 // Entry b: the line of byte b as it stands on disk.
 struct ByteLineTable {
   char line[256][4];
@@ -31,8 +28,8 @@ static_assert(kByteLineSize == 2 + kLineEndSize, "a byte line is two digits and 
 
 }  // namespace
 
-void HexLineFile::put_byte_lines(const unsigned char* bytes, size_t count) {
-  if (!out_.is_open()) return;
+void HexLineFile::PutByteLines(const unsigned char* bytes, size_t count) {
+  if (!out_.IsOpen()) return;
   constexpr size_t kLinesAtOnce = TextOutput::kMaxSpace / kByteLineSize;
   while (count > 0) {
     const size_t take = count < kLinesAtOnce ? count : kLinesAtOnce;
@@ -46,8 +43,8 @@ void HexLineFile::put_byte_lines(const unsigned char* bytes, size_t count) {
   }
 }
 
-void HexLineFile::put_word_lines(const unsigned char* bytes, size_t count) {
-  if (!out_.is_open()) return;
+void HexLineFile::PutWordLines(const unsigned char* bytes, size_t count) {
+  if (!out_.IsOpen()) return;
   constexpr size_t kLinesAtOnce = TextOutput::kMaxSpace / kWordLineSize;
   for (size_t words = count / 4; words > 0;) {
     const size_t take = words < kLinesAtOnce ? words : kLinesAtOnce;

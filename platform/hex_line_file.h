@@ -15,16 +15,16 @@ class HexLineFile {
  public:
   // Takes over descriptor, a file open for writing (an output opened by
   // OpenGuardedOutput). False, with no file open, when descriptor is -1.
-  bool adopt(int descriptor) { return out_.Adopt(descriptor); }
-  bool is_open() const { return out_.is_open(); }
+  bool Adopt(int descriptor) { return out_.Adopt(descriptor); }
+  bool IsOpen() const { return out_.IsOpen(); }
   // One line of two lowercase hexadecimal digits per byte.
-  void put_byte_lines(const unsigned char* bytes, size_t count);
+  void PutByteLines(const unsigned char* bytes, size_t count);
   // One line of eight lowercase hexadecimal digits per four bytes, the
   // bytes in their order; a rest of fewer than four bytes is left out.
-  void put_word_lines(const unsigned char* bytes, size_t count);
+  void PutWordLines(const unsigned char* bytes, size_t count);
   // Writes what is buffered and closes the file. False when any of it
   // failed to reach the file (or there was no file).
-  bool close() { return out_.Close(); }
+  bool Close() { return out_.Close(); }
 
  private:
   TextOutput out_;

@@ -87,13 +87,18 @@ LineReader::~LineReader() {
   KeepSpare(data_, capacity_);
 }
 
-void LineReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+// No text left: every later line is empty, at the end of the file.
+void LineReader::EmptyText() {
   begin_ = end_ = none_;
   none_[0] = '\0';
   cut_ = nullptr;
   atEof_ = true;
+}
+
+void LineReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  EmptyText();
   atEnd_ = false;
   readFailed_ = false;
   atLineStart_ = true;
@@ -106,10 +111,7 @@ void LineReader::Release() {
   KeepSpare(data_, capacity_);
   data_ = nullptr;
   capacity_ = 0;
-  begin_ = end_ = none_;
-  none_[0] = '\0';
-  cut_ = nullptr;
-  atEof_ = true;
+  EmptyText();
   atEnd_ = true;
 }
 

@@ -28,6 +28,12 @@
 
 namespace platform {
 
+// Whether c ends the text of a line handed out by NextPiece: its line end,
+// which reads as '\n', or a lone CR. The reader passes a lone CR on as an
+// ordinary character; the readers of romsmith's files end a line's text at
+// it as well.
+constexpr bool EndsLineText(char c) { return c == '\r' || c == '\n'; }
+
 class LineReader {
  public:
   enum Status { kLoaded, kCannotOpen, kReadError };
@@ -115,14 +121,14 @@ class LineReader {
 
   // A line has ended at the end of the file.
   bool AtEnd() const { return atEnd_; }
-  bool is_open() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0; }
   // The descriptor the file is read through, open (for reading only) until
   // the next Load or the end of the reader; -1 when none.
-  int descriptor() const { return fd_; }
+  int Descriptor() const { return fd_; }
   // Reading stopped at an error, not at the end of the file.
-  bool read_failed() const { return readFailed_; }
+  bool ReadFailed() const { return readFailed_; }
   // Which file the last Load read.
-  const FileIdentity& identity() const { return identity_; }
+  const FileIdentity& Identity() const { return identity_; }
 
  protected:
   // A reader through the window of size bytes (the last of them holds the
@@ -191,6 +197,7 @@ class LineReader {
   // Reads until wanted bytes are unread or the file has ended.
   void Fill(size_t wanted);
   void Close();
+  void EmptyText();
 
   // The window of a window reader; null for whole files.
   char* const window_ = nullptr;

@@ -13,15 +13,23 @@ int DigitInBase(char c, int base) {
   return value < base ? value : kNoDigit;
 }
 
-}  // namespace
-
-uint32_t ParseUnsigned(const char* text, int base) {
+// Where the digits of the standard unsigned conversion start: behind white
+// space, a sign and, in base 16, a 0x prefix that a digit follows.
+const char* DigitsStart(const char* text, int base, bool& negative) {
   while (IsSpace(*text)) ++text;
-  bool negative = false;
+  negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
   if (base == 16 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
       DigitValueOf(text[2]) != kNoDigit)
     text += 2;
+  return text;
+}
+
+}  // namespace
+
+uint32_t ParseUnsigned(const char* text, int base) {
+  bool negative;
+  text = DigitsStart(text, base, negative);
   uint64_t value = 0;
   bool too_large = false;
   for (;; ++text) {
@@ -40,9 +48,9 @@ uint32_t ParseUnsigned(const char* text, int base) {
 
 uint32_t ParseHex(const char* text) {
   // Digit by digit up to eight, each position a branch of its own, so that
-  // lines of one length cost no mispredicted loop end. `romsmith -z1 -r 4`
-  // on the inputs of bench/romsmith/gen_inputs.py: 38.5 M instructions with
-  // it, 42.7 M with the whole conversion for every line.
+  // lines of one length cost no mispredicted loop end: nearly every line
+  // romsmith reads starts with such a number, and the whole conversion of
+  // each would add a tenth to its run (bench/README.md).
   uint32_t value = 0;
   int count = 0;
 #pragma GCC unroll 8
@@ -102,6 +110,14 @@ uint32_t HexDigitRun(const char* text) {
   for (int digit; (digit = DigitValueOf(*text)) != kNoDigit; ++text)
     value = value * 16 + static_cast<uint32_t>(digit);
   return value;
+}
+
+int HexDigitCount(const char* text) {
+  bool negative;
+  text = DigitsStart(text, 16, negative);
+  int count = 0;
+  while (DigitValueOf(text[count]) != kNoDigit) ++count;
+  return count;
 }
 
 char* PutDecimal(char* out, int32_t value, int digits) {

@@ -64,6 +64,10 @@ bool ScanHex(const char*& text, int width, uint32_t& value);
 // none, as a 32-bit number that wraps around; no digit gives 0.
 uint32_t HexDigitRun(const char* text);
 
+// How many digits ParseUnsigned(text, 16) reads: those behind its white
+// space, sign and 0x prefix.
+int HexDigitCount(const char* text);
+
 // --- Digit runs eight characters at a time ---------------------------------
 // For scanners whose input has eight readable bytes behind any position
 // they look at. The word holds character i of the eight in bits 8i to
@@ -129,6 +133,31 @@ inline uint32_t DecimalValueOfFirst(uint64_t word, int count) {
   return static_cast<uint32_t>(n);
 }
 
+// The binary digits from text on, up to the first character that is none,
+// at most 32 of them and within the first size characters, as a number; no
+// digit gives 0. Text has eight readable bytes behind any position below
+// size. Words of 32 digits, as the ucode records hold them, are read eight
+// characters at a time: in a run of bytes that are each '0' or '1' the low
+// bit is the digit, and one multiply gathers eight of them, the first
+// character the most significant.
+inline uint32_t BinaryDigitRun(const char* text, size_t size) {
+  using digit_words::kOnes;
+  if (size >= 32) {
+    uint32_t value = 0;
+    int i = 0;
+    for (; i < 32; i += 8) {
+      const uint64_t eight = LoadEight(text + i);
+      if ((eight & kOnes * 0xFE) != kOnes * '0') break;
+      value = (value << 8) | static_cast<uint32_t>(((eight & kOnes) * 0x8040201008040201ull) >> 56);
+    }
+    if (i == 32) return value;
+  }
+  uint32_t value = 0;
+  for (size_t i = 0; i < size && i < 32 && (text[i] == '0' || text[i] == '1'); ++i)
+    value = (value << 1) | static_cast<uint32_t>(DigitValueOf(text[i]));
+  return value;
+}
+
 // --- Writers ---------------------------------------------------------------
 // They store whole blocks of characters and return the end of the text: out
 // needs room for kNumberTextRoom characters (and for digits characters when
@@ -187,8 +216,8 @@ inline uint64_t EightHexDigits(uint32_t value) {
 // Writes value as "%.*x" does (lowercase hexadecimal, zero-filled to at
 // least digits, at most 8 characters for a digits of up to 8) and returns
 // the end. Inline, as the writer of every line's numbers; the eight digits
-// at once pay: `ucforge prog` on the bench input runs 183.3 M instructions
-// with them, 193.4 M with the digits written one at a time.
+// are formatted at once from the pair table because writing them one at a
+// time costs more than any other step of writing a line (bench/README.md).
 inline char* PutHex(char* out, uint32_t value, int digits) {
   using namespace number_text;
   const uint64_t characters = EightHexDigits(value);

@@ -22,11 +22,11 @@ class RecordFile {
   // Opens path for reading only; false when it cannot be opened.
   bool Open(const char* path);
   void Close();
-  bool is_open() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0; }
   // Which file is open.
-  FileIdentity identity() const { return IdentityOf(fd_); }
+  FileIdentity Identity() const { return IdentityOf(fd_); }
   // A read from the disk failed: the end the reader saw is no end of file.
-  bool read_failed() const { return readFailed_; }
+  bool ReadFailed() const { return readFailed_; }
 
   // Up to size bytes at offset (at most kWindowSize); how many there are:
   // fewer at the end of the file. Once a read has found nothing there (the

@@ -5,13 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text_output.h"
+
 namespace platform {
 
 TextFileBuf::TextFileBuf() { setp(put_area_, put_area_ + kBufferSize); }
 
-TextFileBuf::~TextFileBuf() { close(); }
+TextFileBuf::~TextFileBuf() { Close(); }
 
-TextFileBuf* TextFileBuf::adopt(int descriptor) {
+TextFileBuf* TextFileBuf::Adopt(int descriptor) {
   if (descriptor < 0) return nullptr;
   if (file_ != nullptr) {
     ::close(descriptor);
@@ -28,11 +30,9 @@ TextFileBuf* TextFileBuf::adopt(int descriptor) {
   return this;
 }
 
-int TextFileBuf::descriptor() const { return file_ != nullptr ? fileno(file_) : -1; }
-
-TextFileBuf* TextFileBuf::close() {
+TextFileBuf* TextFileBuf::Close() {
   if (file_ == nullptr) return nullptr;
-  bool ok = flush_output();
+  bool ok = FlushOutput();
   if (std::fclose(file_) != 0) ok = false;
   file_ = nullptr;
   return ok && !write_failed_ ? this : nullptr;
@@ -40,7 +40,7 @@ TextFileBuf* TextFileBuf::close() {
 
 // Writes the put area out, each '\n' as CR LF, through raw_ in chunks of
 // half its size (a chunk of line ends fills it).
-bool TextFileBuf::flush_output() {
+bool TextFileBuf::FlushOutput() {
   if (pbase() == pptr()) return !write_failed_;
   if (file_ == nullptr) return false;
   for (const char* p = pbase(); p < pptr();) {
@@ -54,8 +54,8 @@ bool TextFileBuf::flush_output() {
       used += static_cast<size_t>(run_end - p);
       p = run_end;
       if (p < chunk_end) {
-        raw_[used++] = '\r';
-        raw_[used++] = '\n';
+        std::memcpy(raw_ + used, kLineEnd, kLineEndSize);
+        used += kLineEndSize;
         ++p;
       }
     }
@@ -67,7 +67,7 @@ bool TextFileBuf::flush_output() {
 
 TextFileBuf::int_type TextFileBuf::overflow(int_type ch) {
   if (file_ == nullptr) return traits_type::eof();
-  if (!flush_output()) return traits_type::eof();
+  if (!FlushOutput()) return traits_type::eof();
   if (!traits_type::eq_int_type(ch, traits_type::eof())) {
     *pptr() = traits_type::to_char_type(ch);
     pbump(1);
@@ -75,23 +75,17 @@ TextFileBuf::int_type TextFileBuf::overflow(int_type ch) {
   return traits_type::not_eof(ch);
 }
 
-int TextFileBuf::sync() {
-  if (file_ == nullptr) return -1;
-  if (!flush_output()) return -1;
-  return std::fflush(file_) == 0 ? 0 : -1;
-}
-
 TextFile::TextFile() : std::ostream(nullptr) { rdbuf(&buf_); }
 
-void TextFile::adopt(int descriptor) {
-  if (buf_.adopt(descriptor) == nullptr)
+void TextFile::Adopt(int descriptor) {
+  if (buf_.Adopt(descriptor) == nullptr)
     setstate(std::ios::failbit);
   else
     clear();
 }
 
-void TextFile::close() {
-  if (buf_.close() == nullptr) setstate(std::ios::failbit);
+void TextFile::Close() {
+  if (buf_.Close() == nullptr) setstate(std::ios::failbit);
 }
 
 }  // namespace platform

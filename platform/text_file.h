@@ -17,19 +17,17 @@ class TextFileBuf : public std::streambuf {
   TextFileBuf(const TextFileBuf&) = delete;
   TextFileBuf& operator=(const TextFileBuf&) = delete;
 
-  // For writing, on a file already open (see TextFile::adopt).
-  TextFileBuf* adopt(int descriptor);
-  bool is_open() const { return file_ != nullptr; }
-  int descriptor() const;
+  // For writing, on a file already open (see TextFile::Adopt).
+  TextFileBuf* Adopt(int descriptor);
+  bool IsOpen() const { return file_ != nullptr; }
   // Flushes and closes; nullptr when anything failed to reach the disk.
-  TextFileBuf* close();
+  TextFileBuf* Close();
 
  protected:
   int_type overflow(int_type ch) override;
-  int sync() override;
 
  private:
-  bool flush_output();
+  bool FlushOutput();
 
   std::FILE* file_ = nullptr;
   bool write_failed_ = false;
@@ -45,12 +43,10 @@ class TextFile : public std::ostream {
   // Takes over descriptor, a file open for writing (an output opened by
   // OpenGuardedOutput); sets failbit, with no file open, when descriptor is
   // -1 or cannot be taken over (and then closes it).
-  void adopt(int descriptor);
-  bool is_open() const { return buf_.is_open(); }
-  // The open file's descriptor, -1 when none is open.
-  int descriptor() const { return buf_.descriptor(); }
+  void Adopt(int descriptor);
+  bool IsOpen() const { return buf_.IsOpen(); }
   // Sets failbit when the file could not be completely written.
-  void close();
+  void Close();
 
  private:
   TextFileBuf buf_;

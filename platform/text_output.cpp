@@ -66,27 +66,6 @@ void TextOutput::Flush() {
   used_ = 0;
 }
 
-void TextOutput::Write(const char* text, size_t length) {
-  const char* const end = text + length;
-  while (text < end) {
-    const char* lf =
-        static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
-    const char* const run_end = lf != nullptr ? lf : end;
-    while (text < run_end) {
-      if (used_ == kBufferSize) Flush();
-      size_t take = static_cast<size_t>(run_end - text);
-      if (take > kBufferSize - used_) take = kBufferSize - used_;
-      std::memcpy(buffer_ + used_, text, take);
-      used_ += take;
-      text += take;
-    }
-    if (lf != nullptr) {
-      PutLineEnd();
-      ++text;
-    }
-  }
-}
-
 bool TextOutput::WriteRepeated(const char* bytes, size_t length, uint64_t count) {
   while (count > 0 && !failed_) {
     const uint64_t fit = (kBufferSize - used_) / length;

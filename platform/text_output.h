@@ -1,7 +1,7 @@
 // A text file written through one large buffer, one system call per full
-// buffer. Every line end goes to the disk as CR LF: Write turns each '\n'
-// of its text into the pair, and writers that format straight into the
-// buffer end their lines with PutLineEnd.
+// buffer. Every line end goes to the disk as CR LF: Put turns a '\n' into
+// the pair, and writers that format straight into the buffer end their
+// lines with PutLineEnd.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,10 @@
 #include <cstring>
 
 namespace platform {
+
+// The line end of every text file the programs write.
+inline constexpr char kLineEnd[] = "\r\n";
+inline constexpr size_t kLineEndSize = sizeof kLineEnd - 1;
 
 class TextOutput {
  public:
@@ -25,18 +29,14 @@ class TextOutput {
   // OpenGuardedOutput): writes go to it from where it stands, and Close
   // closes it. False, with no file open, when descriptor is -1.
   bool Adopt(int descriptor);
-  // The open file's descriptor, -1 when none is open.
-  int descriptor() const { return fd_; }
-  bool is_open() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0; }
   // Writes what the buffer holds and closes the file. False when anything
   // failed to reach the disk, now or earlier.
   bool Close();
   // False once a write has failed.
-  bool good() const { return !failed_; }
+  bool Good() const { return !failed_; }
 
-  // text[0..length), each '\n' as CR LF.
-  void Write(const char* text, size_t length);
-  void Write(const char* text) { Write(text, std::strlen(text)); }
+  // One character, a '\n' as CR LF.
   void Put(char c) {
     if (c == '\n') {
       PutLineEnd();
@@ -45,7 +45,7 @@ class TextOutput {
     if (used_ == kBufferSize) Flush();
     buffer_[used_++] = c;
   }
-  void PutLineEnd() { Commit(PutLineEnd(Space(2))); }
+  void PutLineEnd() { Commit(PutLineEnd(Space(kLineEndSize))); }
 
   // count copies of bytes[0..length) (at most kMaxSpace), taken as they are;
   // stops early, with false, once a write has failed.
@@ -60,9 +60,8 @@ class TextOutput {
   void Commit(char* end) { used_ = static_cast<size_t>(end - buffer_); }
   // Stores a line end at out and returns the position behind it.
   static char* PutLineEnd(char* out) {
-    out[0] = '\r';
-    out[1] = '\n';
-    return out + 2;
+    std::memcpy(out, kLineEnd, kLineEndSize);
+    return out + kLineEndSize;
   }
 
  private:

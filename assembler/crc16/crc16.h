@@ -1,10 +1,13 @@
 // One byte step of CRC-16/CCITT-FALSE (polynomial 0x1021, most significant
-// bit first, no reflection). Callers start from 0xFFFF and apply no final
-// exclusive-or; from 0xFFFF the text "123456789" gives 0x29B1.
+// bit first, no reflection). Callers start from kCrc16Start and apply no
+// final exclusive-or; from there the text "123456789" gives 0x29B1.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// The register before the first byte.
+constexpr int kCrc16Start = 0xFFFF;
 
 int Crc16Step(int crc, int byte);
 

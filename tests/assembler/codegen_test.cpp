@@ -559,19 +559,25 @@ TEST_F(CodeGenDeathTest, UcodeFileNeverOverwritesAnInputOfTheRun) {
   const std::string prog = dir.path("prog");
   std::snprintf(chSourceFileName, sizeof chSourceFileName, "%s.meta", prog.c_str());
   std::snprintf(chListFileName, sizeof chListFileName, "%s.list", prog.c_str());
+  for (const char* extension : {".meta", ".list", ".icode"}) WriteFile(prog + extension, "kept\n");
+  // The files as a run holds them when the code generator starts: the source
+  // read, the list and intermediate code files written and read back.
+  runFiles.Clear();
+  ASSERT_TRUE(CheckInputFile(platform::IdentityOfName(chSourceFileName), chSourceFileName));
+  RecordReadBack(platform::IdentityOfName(chListFileName), chListFileName);
+  RecordReadBack(platform::IdentityOfName(chIcodeFileName), chIcodeFileName);
+  // The fatal line alone: no line naming the pair before it.
+  const std::string fatalAlone = "^" + FatalPattern(fatalCreateIcodeFile) + "$";
   for (const char* extension : {".meta", ".list", ".icode"}) {
-    WriteFile(prog + extension, "kept\n");
     EXPECT_EXIT(CCodeGen(prog.c_str(), extension),
-                ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-                FatalPattern(fatalCreateIcodeFile))
+                ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)), fatalAlone)
         << extension;
     EXPECT_EQ(ReadBytes(prog + extension), "kept\n") << extension;
   }
   // The same file under another name.
   const std::string viaDot = dir.path("./prog");
   EXPECT_EXIT(CCodeGen(viaDot.c_str(), ".meta"),
-              ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)),
-              FatalPattern(fatalCreateIcodeFile));
+              ::testing::ExitedWithCode(ExitStatusOf(fatalCreateIcodeFile)), fatalAlone);
 }
 
 }  // namespace

@@ -111,28 +111,6 @@ TEST_F(SourceBuffer, CharactersLineEndsAndColumns) {
   for (const Case& c : cases) EXPECT_EQ(Trace(c.bytes), c.steps) << c.name;
 }
 
-TEST_F(SourceBuffer, PutBackUndoesOneStep) {
-  ScratchDir dir;
-  WriteFile(dir.path("in.meta"), "0x1\n");
-  CSourceBuffer buffer(dir.path("in.meta").c_str());
-  EXPECT_EQ(buffer.NextChar(), 'x');
-  EXPECT_EQ(nColumn, 1);
-  EXPECT_EQ(buffer.PutBack(), '0');
-  EXPECT_EQ(nColumn, 0);
-  EXPECT_EQ(buffer.NextChar(), 'x');
-}
-
-TEST_F(SourceBuffer, PutBackNeverLeavesTheLine) {
-  ScratchDir dir;
-  WriteFile(dir.path("in.meta"), "a");
-  CSourceBuffer buffer(dir.path("in.meta").c_str());
-  EXPECT_EQ(buffer.PutBack(), 'a');
-  EXPECT_EQ(buffer.cursor, buffer.chLine);
-  while (buffer.NextChar() != EndOfFileChar) {
-  }
-  EXPECT_EQ(buffer.PutBack(), EndOfFileChar);
-}
-
 // A buffer read to its end stays there while the files after it are read
 // (which take its memory), as the passes read their files.
 TEST_F(SourceBuffer, AFileReadToItsEndStaysThereWhileTheNextIsRead) {
@@ -148,7 +126,6 @@ TEST_F(SourceBuffer, AFileReadToItsEndStaysThereWhileTheNextIsRead) {
   EXPECT_STREQ(listBuffer.chPending, "0x12 c");
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(earlier.NextChar(), EndOfFileChar);
-    EXPECT_EQ(earlier.PutBack(), EndOfFileChar);
   }
   EXPECT_EQ(earlier.chLine[0], EndOfFileChar);
   std::string text;
@@ -315,7 +292,7 @@ TEST_F(SourceBuffer, InputsAreOpenedForReadingOnly) {
   for (InputKind kind : kEveryKind) {
     ResetRunState();  // each kind opens the file in a run of its own
     CSourceBuffer buffer(path.c_str(), kind);
-    EXPECT_EQ(fcntl(buffer.file.descriptor(), F_GETFL) & O_ACCMODE, O_RDONLY);
+    EXPECT_EQ(fcntl(buffer.file.Descriptor(), F_GETFL) & O_ACCMODE, O_RDONLY);
     EXPECT_EQ(*buffer.cursor, 'a');
   }
 }
@@ -381,7 +358,7 @@ TEST_F(SourceBufferDeath, AnOutputOfTheRunIsNoSourceOrFormatFile) {
     platform::TextFile file;
     ASSERT_TRUE(CreateOutputFile(file, output.c_str(), OutputUse::kReadBack));
     file << "written\n";
-    file.close();
+    file.Close();
     if (!c.refusal) {
       CSourceBuffer buffer(link.c_str(), c.kind);
       EXPECT_EQ(std::string(buffer.chLine), "written");

@@ -85,20 +85,20 @@ struct SkipCase {
   const char* afterward;  // the token that the next NextToken gives
 };
 
-class SkipUntilTest : public TokenRoutinesTest, public ::testing::WithParamInterface<SkipCase> {};
+class SkipToEndOfLineTest : public TokenRoutinesTest,
+                            public ::testing::WithParamInterface<SkipCase> {};
 
-TEST_P(SkipUntilTest, StopsAtTheFirstTokenTheRuleAccepts) {
+TEST_P(SkipToEndOfLineTest, StopsAtTheLineEndOrTheFileEnd) {
   const SkipCase& c = GetParam();
   Start(c.bytes);
   for (int i = 0; i < c.tokensBefore; ++i) Next();
-  token_routines::SkipUntil(scanner, current, kind,
-                            [](int k) { return k == tkEndOfLine || k == tkEndOfFile; });
+  token_routines::SkipToEndOfLine(scanner, current, kind);
   EXPECT_EQ(Current(), c.stop);
   Next();
   EXPECT_EQ(Current(), c.afterward);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, SkipUntilTest,
+INSTANTIATE_TEST_SUITE_P(Lines, SkipToEndOfLineTest,
                          ::testing::Values(
                              // From inside a line to its first line end token; the second follows.
                              SkipCase{"RestOfLine", "a b c\nd\n", 1, "eol", "eol"},

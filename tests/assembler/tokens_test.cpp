@@ -231,32 +231,53 @@ TEST(Tokens, AssignmentCopiesTheFieldsAndKeepsTheClass) {
   EXPECT_EQ(typeid(asBase), typeid(CNumberToken));
 }
 
-TEST(Tokens, KeywordLookupIsExactAndBounded) {
-  CWordToken word;
+class KeywordScan : public ScanTest {
+ protected:
+  // The kind of the first word of each line, as the scanner reads it: a
+  // word is lower-cased before it is looked up.
+  std::vector<int> Kinds(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\n";
+    Open(bytes);
+    std::vector<int> kinds;
+    for (;;) {
+      do token = scanner->GetToken();
+      while (token->kind == tkEndOfLine);  // a line end comes as two tokens
+      if (token->kind == tkEndOfFile) return kinds;
+      kinds.push_back(token->kind);
+      while (token->kind != tkEndOfLine) token = scanner->GetToken();
+    }
+  }
+};
+
+TEST_F(KeywordScan, LookupIsExactAndBounded) {
   const struct {
     const char* text;
     int kind;
-  } cases[] = {{"org", tkOrg}, {"const", tkWidth}, {"width", tkWidth}, {"orgx", tkWord},
-               {"or", tkWord}, {"", tkWord},       {"ORG", tkWord},    {"ifndef", tkIfndef}};
+  } cases[] = {{"org", tkOrg}, {"const", tkWidth}, {"width", tkWidth},   {"orgx", tkWord},
+               {"or", tkWord}, {"ORG", tkOrg},     {"ifndef", tkIfndef}, {"org_", tkWord}};
+  std::vector<std::string> lines;
+  std::vector<int> expected;
   for (const auto& c : cases) {
-    std::strcpy(word.chText, c.text);
-    word.LookupKeyword();
-    EXPECT_EQ(word.kind, c.kind) << c.text;
+    lines.push_back(c.text);
+    expected.push_back(c.kind);
   }
   // Every keyword of the table, whatever its length and first character.
   for (const KeywordEntry& entry : KeywordTable) {
-    std::strcpy(word.chText, entry.text);
-    word.LookupKeyword();
-    EXPECT_EQ(word.kind, entry.kind) << entry.text;
+    lines.push_back(entry.text);
+    expected.push_back(entry.kind);
   }
+  EXPECT_EQ(Kinds(lines), expected);
 }
 
 // The lookup against a search of KeywordTable in table order: every keyword,
-// its prefixes, its extensions and every one-character change of it, with
-// other characters left behind the terminator (a word's scan leaves them
-// there), which the lookup must not read as part of the text.
-TEST(Tokens, KeywordLookupEqualsASearchOfTheTable) {
-  auto searched = [](const std::string& text) {
+// its prefixes, its extensions and every one-character change of it, each
+// behind a longer word and with other characters behind it on its line,
+// which the lookup must not read as part of the text.
+TEST_F(KeywordScan, LookupEqualsASearchOfTheTable) {
+  auto searched = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     for (const KeywordEntry& entry : KeywordTable)
       if (text == entry.text) return entry.kind;
     return static_cast<int>(tkWord);
@@ -264,24 +285,29 @@ TEST(Tokens, KeywordLookupEqualsASearchOfTheTable) {
   std::vector<std::string> texts;
   for (const KeywordEntry& entry : KeywordTable) {
     const std::string keyword = entry.text;
-    for (size_t n = 0; n <= keyword.size(); ++n) texts.push_back(keyword.substr(0, n));
+    for (size_t n = 1; n <= keyword.size(); ++n) texts.push_back(keyword.substr(0, n));
     for (const char* tail : {"s", "_1", "fx", "00000000"}) texts.push_back(keyword + tail);
-    for (size_t i = 0; i < keyword.size(); ++i)
+    for (size_t i = 1; i < keyword.size(); ++i)
       for (const char c : {'a', 'z', '_', '0', 'F'}) {
         std::string changed = keyword;
         changed[i] = c;
         texts.push_back(changed);
       }
+    for (const char c : {'a', 'z', 'F'}) texts.push_back(c + keyword.substr(1));
   }
-  CWordToken word;
+  std::vector<std::string> lines;
+  std::vector<int> expected;
   for (const std::string& text : texts) {
-    for (const char behind : {'\0', 'x', 'e'}) {
-      std::memset(word.chText, behind, sizeof word.chText);
-      std::memcpy(word.chText, text.c_str(), text.size() + 1);
-      word.LookupKeyword();
-      EXPECT_EQ(word.kind, searched(text)) << text << " behind " << static_cast<int>(behind);
+    for (const char* behind : {"", " x", " e", "/x"}) {
+      lines.push_back("longerwordthanany");
+      expected.push_back(tkWord);
+      lines.push_back(text + behind);
+      expected.push_back(searched(text));
     }
   }
+  const std::vector<int> kinds = Kinds(lines);
+  ASSERT_EQ(kinds.size(), expected.size());
+  for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(kinds[i], expected[i]) << lines[i];
 }
 
 TEST(CharacterTables, ClassesAndHexValues) {

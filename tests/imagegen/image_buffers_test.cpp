@@ -36,8 +36,8 @@ void StartOutput(const std::string& path) {
   platform::HexLineFile file;
   ASSERT_EQ(open_output(file, path.c_str()), platform::GuardedOutput::kOpen);
   const unsigned char byte = 0xAB;
-  file.put_byte_lines(&byte, 1);
-  ASSERT_TRUE(file.close());
+  file.PutByteLines(&byte, 1);
+  ASSERT_TRUE(file.Close());
 }
 
 // A refusal prints its one line, removes the temporary files of the outputs

@@ -56,8 +56,8 @@ class ImageRunFiles : public WorkDirTest {
     platform::HexLineFile out;
     if (open_output(out, path) != platform::GuardedOutput::kOpen) return false;
     const unsigned char byte = 0x5a;
-    out.put_byte_lines(&byte, 1);
-    return out.close();
+    out.PutByteLines(&byte, 1);
+    return out.Close();
   }
 };
 
@@ -124,7 +124,7 @@ TEST_F(ImageRunFiles, AnOutputLinkedToAMissingInputCreatesItOnlyAtTheEnd) {
   ASSERT_EQ(symlink("out.rom", "otp.dat"), 0);
   EXPECT_TRUE(write_output("otp.dat"));
   platform::WindowReader in("out.rom");
-  EXPECT_FALSE(in.is_open());
+  EXPECT_FALSE(in.IsOpen());
   commit_outputs();
   EXPECT_EQ(ReadBytes("out.rom"), "5a\r\n");
   EXPECT_EQ(ReadBytes("otp.dat"), "5a\r\n");  // still a link

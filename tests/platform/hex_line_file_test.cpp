@@ -39,7 +39,7 @@ std::string WordLinesOf(const std::vector<unsigned char>& bytes) {
 // Opened and emptied, as a run opens its outputs.
 bool Create(platform::HexLineFile& out, const std::string& path) {
   platform::RunFiles files;
-  return out.adopt(platform::OpenGuardedOutput(files, path.c_str(), {}).descriptor);
+  return out.Adopt(platform::OpenGuardedOutput(files, path.c_str(), {}).descriptor);
 }
 
 // Sizes around the buffer's end (65536 bytes hold 16384 byte lines), every
@@ -52,8 +52,8 @@ TEST(HexLineFile, ByteLinesOfEveryValueAcrossBufferEnds) {
     for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + i / 256);
     platform::HexLineFile out;
     ASSERT_TRUE(Create(out, path));
-    out.put_byte_lines(bytes.data(), count);
-    ASSERT_TRUE(out.close());
+    out.PutByteLines(bytes.data(), count);
+    ASSERT_TRUE(out.Close());
     EXPECT_EQ(ReadBytes(path), ByteLinesOf(bytes)) << count;
   }
 }
@@ -67,8 +67,8 @@ TEST(HexLineFile, WritesOverTheFileItTakesOver) {
   platform::HexLineFile out;
   ASSERT_TRUE(Create(out, path));
   const unsigned char bytes[] = {0x12};
-  out.put_byte_lines(bytes, 1);
-  ASSERT_TRUE(out.close());
+  out.PutByteLines(bytes, 1);
+  ASSERT_TRUE(out.Close());
   EXPECT_EQ(ReadBytes(path), "12\r\n");
 }
 
@@ -76,8 +76,8 @@ TEST(HexLineFile, FailedWriteIsReportedAtClose) {
   platform::HexLineFile out;
   ASSERT_TRUE(Create(out, "/dev/full"));  // a device needs no emptying
   const std::vector<unsigned char> bytes(100000, 0x5A);
-  out.put_byte_lines(bytes.data(), bytes.size());
-  EXPECT_FALSE(out.close());
+  out.PutByteLines(bytes.data(), bytes.size());
+  EXPECT_FALSE(out.Close());
 }
 
 TEST(HexLineFile, WordLinesAndByteLinesInOneFile) {
@@ -88,12 +88,12 @@ TEST(HexLineFile, WordLinesAndByteLinesInOneFile) {
   for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<unsigned char>(i * 13 + 5);
   platform::HexLineFile out;
   ASSERT_TRUE(Create(out, path));
-  out.put_word_lines(words.data(), words.size());
+  out.PutWordLines(words.data(), words.size());
   const unsigned char tail[] = {0xF0, 0x0F};
-  out.put_byte_lines(tail, 2);
-  ASSERT_TRUE(out.close());
+  out.PutByteLines(tail, 2);
+  ASSERT_TRUE(out.Close());
   EXPECT_EQ(ReadBytes(path), WordLinesOf(words) + "f0\r\n0f\r\n");
-  EXPECT_FALSE(out.close());  // no file any more
+  EXPECT_FALSE(out.Close());  // no file any more
 }
 
 TEST(HexLineFile, CannotCreateInAMissingDirectory) {
@@ -101,8 +101,8 @@ TEST(HexLineFile, CannotCreateInAMissingDirectory) {
   platform::HexLineFile out;
   EXPECT_FALSE(Create(out, dir.path("none/zcode.rom")));
   const unsigned char bytes[] = {1, 2, 3, 4};
-  out.put_word_lines(bytes, 4);  // nothing to write to, nothing happens
-  EXPECT_FALSE(out.close());
+  out.PutWordLines(bytes, 4);  // nothing to write to, nothing happens
+  EXPECT_FALSE(out.Close());
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ Strings Pieces(platform::LineReader& in, size_t maxLength,
     const std::string text(piece, static_cast<size_t>(length));
     pieces.push_back(marked && in.InLongLine() ? "!" + text : text);
   }
-  EXPECT_FALSE(in.read_failed());
+  EXPECT_FALSE(in.ReadFailed());
   return pieces;
 }
 
@@ -391,7 +391,7 @@ TEST(LineReader, AReleasedBufferServesTheNextFile) {
   EXPECT_EQ(first.NextLine(1 << 20).length, 200000u);
   first.Release();
   EXPECT_TRUE(first.AtEnd());
-  EXPECT_GE(first.descriptor(), 0);
+  EXPECT_GE(first.Descriptor(), 0);
   for (int i = 0; i < 2; ++i) {
     const platform::LineReader::Line after = first.NextLine(255);
     EXPECT_EQ(after.end, platform::LineReader::kEndOfFile);
@@ -413,29 +413,29 @@ TEST(LineReader, MissingFilesAndDirectories) {
 
   platform::WindowReader missing(dir.path("absent").c_str());
   int length = 0;
-  EXPECT_FALSE(missing.is_open());
+  EXPECT_FALSE(missing.IsOpen());
   EXPECT_EQ(missing.NextPiece(99, &length), nullptr);
-  EXPECT_FALSE(missing.read_failed());
+  EXPECT_FALSE(missing.ReadFailed());
 
   // A directory opens through a window, but no read of it succeeds: the
   // reader learns that it met no end of file.
   platform::WindowReader folder(dir.root().c_str());
-  ASSERT_TRUE(folder.is_open());
+  ASSERT_TRUE(folder.IsOpen());
   EXPECT_EQ(folder.NextPiece(99, &length), nullptr);
-  EXPECT_TRUE(folder.read_failed());
+  EXPECT_TRUE(folder.ReadFailed());
 }
 
 // Reading address 0 of the process's own memory fails with an I/O error.
 TEST(LineReader, AReadErrorIsNoEndOfFile) {
   platform::LineReader input;
   EXPECT_EQ(input.Load("/proc/self/mem"), platform::LineReader::kReadError);
-  EXPECT_EQ(input.descriptor(), -1);
+  EXPECT_EQ(input.Descriptor(), -1);
 
   platform::WindowReader broken("/proc/self/mem");
-  if (!broken.is_open()) GTEST_SKIP() << "no /proc/self/mem";
+  if (!broken.IsOpen()) GTEST_SKIP() << "no /proc/self/mem";
   int length = 0;
   EXPECT_EQ(broken.NextPiece(16, &length), nullptr);
-  EXPECT_TRUE(broken.read_failed());
+  EXPECT_TRUE(broken.ReadFailed());
 }
 
 TEST(LineReader, InputsAreOpenedForReadingOnly) {
@@ -444,8 +444,8 @@ TEST(LineReader, InputsAreOpenedForReadingOnly) {
   WriteFile(path, "a\n");
   for (Store store : kStores) {
     TestReader in(store, path);
-    ASSERT_GE(in->descriptor(), 0) << Name(store);
-    EXPECT_EQ(fcntl(in->descriptor(), F_GETFL) & O_ACCMODE, O_RDONLY) << Name(store);
+    ASSERT_GE(in->Descriptor(), 0) << Name(store);
+    EXPECT_EQ(fcntl(in->Descriptor(), F_GETFL) & O_ACCMODE, O_RDONLY) << Name(store);
   }
 }
 

@@ -292,4 +292,51 @@ TEST(HexDigitRun, DigitsUpToTheFirstOtherCharacter) {
   for (const auto& c : cases) EXPECT_EQ(HexDigitRun(c.text), c.value) << c.text;
 }
 
+// The digit count behind what the standard conversion passes over: it
+// tells an address of more than eight digits from one that fits.
+TEST(HexDigitCount, DigitsBehindBlanksSignAndPrefix) {
+  const struct {
+    const char* text;
+    int count;
+  } cases[] = {
+      {"10001 00000001 nop", 5},
+      {" \t+0x123456789 x", 9},
+      {"-ffffffff", 8},
+      {"0x", 1},  // no digit behind the x: the 0 is the number
+      {"0xg1", 1},
+      {"0X1f", 2},
+      {"+-1", 0},
+      {"", 0},
+      {"\n\v\f\r7", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HexDigitCount(c.text), c.count) << c.text;
+}
+
+// A ucode record's word: 32 digits read eight at a time, or the leading
+// binary digits of a shorter or broken record, one at a time.
+TEST(BinaryDigitRun, LeadingBinaryDigitsOfAtMost32) {
+  const std::string ones(32, '1');
+  const std::string word = "10000000000000000000000000000011";
+  const struct {
+    std::string text;
+    size_t size;
+    uint32_t value;
+  } cases[] = {
+      {word + "\r\n", 34, 0x80000003u},
+      {word + "\r", 33, 0x80000003u},
+      {ones + "1", 33, 0xFFFFFFFFu},  // a 33rd digit is not read
+      {word.substr(0, 31) + "2", 32, 0x40000001u},
+      {"1012" + word.substr(4), 32, 5},
+      {"11", 2, 3},
+      {word, 3, 4},  // no further than size
+      {"", 0, 0},
+      {"x1", 2, 0},
+      {std::string("01\0", 3) + ones, 35, 1},
+  };
+  for (const auto& c : cases) {
+    std::string padded = c.text + std::string(16, '\0');
+    EXPECT_EQ(BinaryDigitRun(padded.c_str(), c.size), c.value) << c.text;
+  }
+}
+
 }  // namespace

@@ -19,10 +19,10 @@ namespace {
 TEST(TextFile, WritesEveryLineEndAsCrLf) {
   ScratchDir dir;
   platform::TextFile out;
-  out.adopt(CreateForWriting(dir.path("a.txt")));
-  ASSERT_TRUE(out.is_open());
+  out.Adopt(CreateForWriting(dir.path("a.txt")));
+  ASSERT_TRUE(out.IsOpen());
   out << "one\ntwo\n\nlast" << std::hex << 0xab << '\n' << std::string(40000, '\n');
-  out.close();
+  out.Close();
   EXPECT_FALSE(out.fail());
   // The line ends fill more than one chunk of the buffer's writes.
   std::string expected = "one\r\ntwo\r\n\r\nlastab\r\n";
@@ -32,10 +32,10 @@ TEST(TextFile, WritesEveryLineEndAsCrLf) {
 
 TEST(TextFile, WriteToFullDeviceIsReportedAtClose) {
   platform::TextFile out;
-  out.adopt(open("/dev/full", O_WRONLY | O_CLOEXEC));
-  ASSERT_TRUE(out.is_open());
+  out.Adopt(open("/dev/full", O_WRONLY | O_CLOEXEC));
+  ASSERT_TRUE(out.IsOpen());
   out << std::string(100000, 'a') << '\n';
-  out.close();
+  out.Close();
   EXPECT_TRUE(out.fail());
 }
 
@@ -44,19 +44,18 @@ TEST(TextFileAdopt, WritesThroughTheDescriptorItTakesOver) {
   ScratchDir dir;
   const std::string path = dir.path("prog.log");
   platform::TextFile out;
-  out.adopt(CreateForWriting(path));
-  ASSERT_TRUE(out.is_open());
-  EXPECT_GE(out.descriptor(), 0);
+  out.Adopt(CreateForWriting(path));
+  ASSERT_TRUE(out.IsOpen());
   out << "new\n";
-  out.close();
+  out.Close();
   EXPECT_FALSE(out.fail());
   EXPECT_EQ(ReadBytes(path), "new\r\n");
-  EXPECT_EQ(out.descriptor(), -1);
+  EXPECT_FALSE(out.IsOpen());
 
   // Nothing to take over: the stream fails, as an open that fails.
   platform::TextFile nothing;
-  nothing.adopt(-1);
-  EXPECT_FALSE(nothing.is_open());
+  nothing.Adopt(-1);
+  EXPECT_FALSE(nothing.IsOpen());
   EXPECT_TRUE(nothing.fail());
 }
 

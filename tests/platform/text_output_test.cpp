@@ -9,13 +9,24 @@
 
 namespace {
 
+// A text as the intermediate code's writer puts it, character by character.
+void PutText(platform::TextOutput& out, const std::string& text) {
+  for (char c : text) out.Put(c);
+}
+
+// A line as the list writers put it: formatted into the buffer, then its
+// line end.
+void PutLine(platform::TextOutput& out, const std::string& text) {
+  char* end = out.Space(text.size() + platform::kLineEndSize);
+  text.copy(end, text.size());
+  out.Commit(platform::TextOutput::PutLineEnd(end + text.size()));
+}
+
 TEST(TextOutput, EveryLineEndReachesTheDiskAsCrLf) {
   ScratchDir dir;
   platform::TextOutput out;
   ASSERT_TRUE(out.Adopt(CreateForWriting(dir.path("a.txt"))));
-  out.Write("one\ntwo\n\nlast");
-  out.Put('\n');
-  out.Put('x');
+  PutText(out, "one\ntwo\n\nlast\nx");
   out.PutLineEnd();
   char* end = out.Space(8);
   end[0] = 'y';
@@ -32,7 +43,10 @@ TEST(TextOutput, LongOutputCrossesBufferBoundariesWhole) {
   std::string expected;
   for (int i = 0; i < 30000; ++i) {
     const std::string line = "line " + std::to_string(i);
-    out.Write((line + "\n").c_str());
+    if (i % 2 == 0)
+      PutText(out, line + "\n");
+    else
+      PutLine(out, line);
     expected += line + "\r\n";
   }
   const char record[] = {'0', '1', '\r', '\n'};
@@ -56,7 +70,7 @@ TEST(TextOutput, AFailedWriteIsReported) {
   ASSERT_TRUE(out.Adopt(CreateForWriting("/dev/full")));
   const char record[] = {'0', '\r', '\n'};
   EXPECT_FALSE(out.WriteRepeated(record, sizeof record, 1u << 30));
-  EXPECT_FALSE(out.good());
+  EXPECT_FALSE(out.Good());
   EXPECT_FALSE(out.Close());
 }
 
