@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pending_outputs.h"
-
 #include "exit_codes.h"
+#include "pending_outputs.h"
 
 unsigned char image_buffer[kImageBufferSize];
 unsigned char otp_buffer[kOtpBufferSize];

@@ -92,8 +92,9 @@ bool Canonical(const std::string& target, std::string& folder, std::string& cano
   const size_t slash = target.rfind('/');
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.empty() || base == "." || base == "..") return false;
-  const std::string parent =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : target.substr(0, slash);
   char real[PATH_MAX];
   if (::realpath(parent.c_str(), real) == nullptr) return false;
   folder = real;
@@ -113,9 +114,9 @@ mode_t NewFileMode() {
 GuardedOutput OpenGuardedOutput(RunFiles& files, const char* path, const OutputRules& rules) {
   const bool existed = Exists(path);
   // A FIFO read back must not block the open: it is refused below.
-  const int descriptor =
-      rules.read_back ? ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666)
-                      : OpenInPlace(path, rules);
+  const int descriptor = rules.read_back
+                             ? ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666)
+                             : OpenInPlace(path, rules);
   if (descriptor < 0)
     return Refuse(-1, rules.read_back && (errno == ENXIO || errno == EISDIR)
                           ? GuardedOutput::kNoRegularFile

@@ -54,8 +54,7 @@ GuardedOutput OpenGuardedOutput(RunFiles& files, const char* path, const OutputR
 // over the file path leads to, tagged with tag; or, for a name that leads
 // to no regular file or into a folder where no temporary file may be made,
 // path itself as OpenGuardedOutput opens it.
-GuardedOutput OpenFinalOutput(RunFiles& files, const char* path, const OutputRules& rules,
-                              int tag);
+GuardedOutput OpenFinalOutput(RunFiles& files, const char* path, const OutputRules& rules, int tag);
 
 // The final output still to be committed over the file that path leads
 // to, for a path that is not there yet; nullptr when there is none.
