@@ -102,6 +102,14 @@ bool Canonical(const std::string& target, std::string& folder, std::string& cano
   return true;
 }
 
+// The real folder of the file that path leads to and the file's canonical
+// path in it; false when the name cannot be followed or the folder is not
+// there.
+bool Locate(const char* path, std::string& folder, std::string& canonical) {
+  std::string target;
+  return LeadsTo(path, target) && Canonical(target, folder, canonical);
+}
+
 // A new file gets what the umask leaves of 0666, as an open would give it.
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -132,14 +140,13 @@ GuardedOutput OpenGuardedOutput(RunFiles& files, const char* path, const OutputR
 
 GuardedOutput OpenFinalOutput(RunFiles& files, const char* path, const OutputRules& rules,
                               int tag) {
-  std::string target;
+  // A name that cannot be followed fails to open in place as well.
   std::string folder;
   std::string canonical;
-  if (!LeadsTo(path, target)) return Refuse(-1, GuardedOutput::kCannotCreate);
+  if (!Locate(path, folder, canonical)) return OpenGuardedOutput(files, path, rules);
   struct stat status;
-  const bool exists = ::stat(target.c_str(), &status) == 0;
-  if ((exists && !S_ISREG(status.st_mode)) || !Canonical(target, folder, canonical))
-    return OpenGuardedOutput(files, path, rules);
+  const bool exists = ::stat(canonical.c_str(), &status) == 0;
+  if (exists && !S_ISREG(status.st_mode)) return OpenGuardedOutput(files, path, rules);
 
   // A file that is there must be one the runner may write, as in place.
   int existing = -1;
@@ -178,10 +185,9 @@ GuardedOutput OpenFinalOutput(RunFiles& files, const char* path, const OutputRul
 }
 
 const char* FinalOutputAt(const char* path) {
-  std::string target;
   std::string folder;
   std::string canonical;
-  if (!LeadsTo(path, target) || !Canonical(target, folder, canonical)) return nullptr;
+  if (!Locate(path, folder, canonical)) return nullptr;
   return PendingOutputWithTarget(canonical.c_str());
 }
 
