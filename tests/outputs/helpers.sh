@@ -8,6 +8,9 @@
 set -u
 : "${UCFORGE:?}" "${ROMSMITH:?}" "${EXAMPLES:?}"
 
+# A signal that dumps a core (SIGQUIT, SIGABRT, SIGXCPU) writes none here.
+ulimit -c 0
+
 scratch=$(mktemp -d)
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 
@@ -145,12 +148,13 @@ wait_for_program() {  # PROGRAM
   done
 }
 
-# Starts PROGRAM in DIR in the background with SIGINT at its default
-# action: a background job of a script would start it with SIGINT ignored.
+# Starts PROGRAM in DIR in the background with every signal at its default
+# action: a background job of a script would start it with SIGINT and
+# SIGQUIT ignored, and the caller of the tests may have ignored others.
 # Its console goes to $console, or nowhere. Sets pid, the program's own
 # process, once it runs.
-start_with_default_int() {  # DIR PROGRAM ARG...
-  env --default-signal=INT -C "$1" "${@:2}" >"${console:-/dev/null}" 2>/dev/null &
+start_with_default_signals() {  # DIR PROGRAM ARG...
+  env --default-signal -C "$1" "${@:2}" >"${console:-/dev/null}" 2>/dev/null &
   pid=$!
   wait_for_program "$2"
 }
@@ -164,17 +168,22 @@ start_with_int_ignored() {  # DIR PROGRAM ARG...
   wait_for_program "$2"
 }
 
-# The wrapper must really give the program a SIGINT that ends it, or the
-# tests of SIGINT would pass without a signal ever arriving.
-check_default_int_reaches() {
-  start_with_default_int . sleep 10
-  kill -INT "$pid"
-  wait "$pid"
-  local status=$?
-  if [ $status -ne 130 ]; then
-    echo "a SIGINT does not end a program started by the tests (status $status)"
-    exit 1
-  fi
+# The wrapper must really give the program a SIGINT and a SIGQUIT that end
+# it, or the tests of those signals would pass without one ever arriving.
+check_default_signals_reach() {
+  local signal expected status
+  for signal in INT:130 QUIT:131; do
+    expected=${signal#*:}
+    signal=${signal%:*}
+    start_with_default_signals . sleep 10
+    kill -s "$signal" "$pid"
+    wait "$pid" 2>/dev/null
+    status=$?
+    if [ $status -ne "$expected" ]; then
+      echo "a SIG$signal does not end a program started by the tests (status $status)"
+      exit 1
+    fi
+  done
 }
 
 # Sets found to the temporary files in DIR, by a glob of bash alone.

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # romsmith writing an EEPROM image of 512 MiB (-e 1048576) stopped by
-# SIGTERM and by SIGINT at several points: the earlier otp.dat and
-# eeprom.dat are left as they were and the status is the signal's, or both
-# are the new ones whole; no temporary file is left.
+# SIGTERM and by SIGINT at several points, and by the other signals whose
+# default action ends the process (a core dump among them; no core is
+# written here) while it writes both temporary files and at its summary:
+# the earlier otp.dat and eeprom.dat are left as they were and the status
+# is the signal's, or both are the new ones whole; no temporary file is
+# left.
 source "$(dirname "$0")/helpers.sh"
-check_default_int_reaches
+check_default_signals_reach
 
 make_image_inputs "$scratch/reference"
 run_reference "$scratch/reference" "$ROMSMITH" -e 1048576
@@ -19,7 +22,7 @@ while IFS='|' read -r signal status_of_signal pattern temporaries delay; do
   label="SIG$signal ${pattern:+at \"$pattern\" }"
   label+="${temporaries:+at $temporaries temporary files }+${delay} s"
   put_earlier_outputs "$scratch/work" "${romsmith_outputs[@]}"
-  stop_run start_with_default_int "$scratch/work" "$pattern" "$temporaries" "$delay" "$signal" \
+  stop_run start_with_default_signals "$scratch/work" "$pattern" "$temporaries" "$delay" "$signal" \
     "$ROMSMITH" -e 1048576
   kept_or_whole "$label ($seen there)" "$status" "$status_of_signal" \
     "$scratch/work" "${romsmith_outputs[@]}"
@@ -32,5 +35,15 @@ INT|130|||0.05
 INT|130||2|0
 INT|130|eeprom size*||0
 TERM|143|eeprom size*||0.5
+QUIT|131||2|0
+QUIT|131|eeprom size*||0
+USR1|138||2|0
+USR1|138|eeprom size*||0
+ALRM|142||2|0
+ALRM|142|eeprom size*||0
+XCPU|152||2|0
+XCPU|152|eeprom size*||0
+ABRT|134||2|0
+ABRT|134|eeprom size*||0
 EOF
 finish

@@ -2,12 +2,14 @@
 # ucforge stopped by a signal before and during its final step, around the
 # renames at its end, and after it: the earlier program.lis, romcode.rom and
 # ramcode.rom are left as they were and the status is the signal's, or all
-# three are the new ones whole; no temporary file is left.
-#   ucforge_stopped.sh SIGNAL STATUS    (TERM 143, INT 130, HUP 129)
+# three are the new ones whole; no temporary file is left. Any signal whose
+# default action ends the process counts, those that dump a core too (no
+# core is written).
+#   ucforge_stopped.sh SIGNAL STATUS    (TERM 143, INT 130, HUP 129, QUIT 131, ...)
 source "$(dirname "$0")/helpers.sh"
 signal=$1
 signal_status=$2
-check_default_int_reaches
+check_default_signals_reach
 
 make_long_program "$scratch/reference" 160000
 run_reference "$scratch/reference" "$UCFORGE" long
@@ -20,7 +22,7 @@ make_long_program "$scratch/work" 160000
 while IFS='|' read -r pattern temporaries delay; do
   label="SIG$signal at \"$pattern\" ${temporaries:+at $temporaries temporary files }+${delay} s"
   put_earlier_outputs "$scratch/work" "${ucforge_outputs[@]}"
-  stop_run start_with_default_int "$scratch/work" "$pattern" "$temporaries" "$delay" "$signal" \
+  stop_run start_with_default_signals "$scratch/work" "$pattern" "$temporaries" "$delay" "$signal" \
     "$UCFORGE" long
   kept_or_whole "$label ($seen there)" "$status" "$signal_status" \
     "$scratch/work" "${ucforge_outputs[@]}"
