@@ -199,11 +199,13 @@ find_temporaries() {  # DIR
 
 # Sends SIGNAL to the program pid at the point where a SIGSTOP holds it,
 # and sets seen to the number of temporary files in DIR there: the point
-# is then known, not only the time.
+# is then known, not only the time. When while_held names a command, it is
+# run there before the signal (SIGNAL CONT sends none of its own).
 signal_at_stop() {  # DIR SIGNAL
   kill -STOP "$pid" 2>/dev/null
   find_temporaries "$1"
   seen=${#found[@]}
+  [ -z "${while_held:-}" ] || $while_held
   kill -s "$2" "$pid" 2>/dev/null
   kill -CONT "$pid" 2>/dev/null
 }
