@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # A folder that takes no new file (mode 0555) holding the inputs and, from
-# an earlier run, every file the run writes (mode 0666): no temporary file
-# can be made there, so the outputs are written in place, and the run ends
-# 0 with them whole, as it always did. Root ignores the folder's mode, so as root the
-# programs run as nobody (65534); without setpriv the test is skipped.
+# an earlier run, files the run writes (mode 0666): no temporary file can
+# be made there, so the final outputs are written to staging files in /tmp
+# and copied into the files there when the run reaches its normal end. A
+# run that ends 0 leaves them whole, one that fails leaves them byte for
+# byte as they were; either way each file keeps its inode. Root ignores the
+# folder's mode, so as root the programs run as nobody (65534); without
+# setpriv the test is skipped.
 source "$(dirname "$0")/helpers.sh"
 runner=()
 if [ "$(id -u)" -eq 0 ]; then
@@ -15,45 +18,72 @@ if [ "$(id -u)" -eq 0 ]; then
   chmod 0755 "$scratch"
 fi
 
-# Runs the program in DIR, a copy of the reference folder whose every file
-# is an earlier output (the reference's, emptied) or an input, made
-# read-only; the outputs must be the reference's again.
-check_read_only_run() {  # LABEL DIR NAMES_WRITTEN ... -- PROGRAM ARG...
-  local label=$1 dir=$2 name
-  shift 2
-  mkdir -p "$dir"
-  cp -R "$dir/../reference/." "$dir/"
-  while [ "$1" != -- ]; do
-    : >"$dir/$1"
-    shift
-  done
-  shift
+# The inputs of each program; romsmith's program.lis gives -z1 two zcode
+# words, so that it writes zcode.rom.
+make_inputs() {  # PROGRAM DIR
+  if [ "$1" = ucforge ]; then
+    make_demo_program "$2"
+  else
+    make_image_inputs "$2"
+    printf '0000 00000000 x\r\n10001 12345678 a\r\n10002 000000ff b\r\n' >"$2/program.lis"
+  fi
+}
+
+# The program and its arguments, the files there before the run, the exit
+# status, and for a failed run the last line of its console.
+row=0
+while IFS='|' read -r program arguments there status_expected last_line; do
+  row=$((row + 1))
+  label="$program${arguments:+ $arguments} in a read-only folder holding $there"
+  dir=$scratch/$row/work
+  read -r -a arguments <<<"$arguments"
+  read -r -a there <<<"$there"
+  if [ "$program" = ucforge ]; then command=("$UCFORGE"); else command=("$ROMSMITH"); fi
+  make_inputs "$program" "$scratch/$row/reference"
+  run_reference "$scratch/$row/reference" "${command[@]}" "${arguments[@]}"
+  make_inputs "$program" "$dir"
+  put_earlier_outputs "$dir" "${there[@]}"
   chmod 0666 "$dir"/*
+  unset inode
+  declare -A inode
+  for name in "${there[@]}"; do
+    inode[$name]=$(stat -c %i "$dir/$name")
+  done
+  names_before=$(ls -A "$dir")
   chmod 0555 "$dir"
   if "${runner[@]}" touch "$dir/new" 2>/dev/null; then
     echo "$label: the runner can make a file in a folder of mode 0555"
     exit 1
   fi
-  (cd "$dir" && exec "${runner[@]}" "$@" >../stdout 2>../stderr)
-  local status=$?
+  (cd "$dir" && exec "${runner[@]}" "${command[@]}" "${arguments[@]}" >../stdout 2>../stderr)
+  status=$?
+  chmod 0755 "$dir"
   echo "$label: status $status"
-  [ $status -eq 0 ] || fail "$label: status $status: $(cat "$dir/../stdout" "$dir/../stderr")"
-  cmp -s "$dir/../reference.stdout" "$dir/../stdout" || fail "$label: another console"
-  for name in "$dir/../reference"/*; do
-    name=${name##*/}
-    cmp -s "$dir/../reference/$name" "$dir/$name" || fail "$label: $name is not the reference's"
+  if [ $status -ne "$status_expected" ]; then
+    fail "$label: status $status, expected $status_expected: $(cat "$dir/../stdout" "$dir/../stderr")"
+  elif [ $status -eq 0 ]; then
+    cmp -s "$dir/../reference.stdout" "$dir/../stdout" || fail "$label: another console"
+    for name in "$dir/../reference"/*; do
+      name=${name##*/}
+      cmp -s "$dir/../reference/$name" "$dir/$name" || fail "$label: $name is not the reference's"
+    done
+    [ "$(ls -A "$dir")" = "$(ls -A "$dir/../reference")" ] ||
+      fail "$label: the folder holds $(ls -A "$dir" | tr '\n' ' ')"
+  else
+    same_as "$label" "$dir/../earlier" "$dir" "${there[@]}"
+    [ "$(tail -n 1 "$dir/../stdout")" = "$last_line" ] ||
+      fail "$label: the console ends with $(tail -n 1 "$dir/../stdout"), not $last_line"
+    [ "$(ls -A "$dir")" = "$names_before" ] ||
+      fail "$label: the folder holds $(ls -A "$dir" | tr '\n' ' ')"
+  fi
+  for name in "${there[@]}"; do
+    [ "$(stat -c %i "$dir/$name")" = "${inode[$name]}" ] || fail "$label: $name is another file now"
   done
   no_temporaries "$label" "$dir"
-  chmod 0755 "$dir"
-}
-
-make_demo_program "$scratch/ucforge/reference"
-run_reference "$scratch/ucforge/reference" "$UCFORGE" demo
-check_read_only_run "ucforge in a read-only folder" "$scratch/ucforge/work" \
-  demo.list demo.icode demo.rom "${ucforge_outputs[@]}" -- "$UCFORGE" demo
-
-make_image_inputs "$scratch/romsmith/reference"
-run_reference "$scratch/romsmith/reference" "$ROMSMITH"
-check_read_only_run "romsmith in a read-only folder" "$scratch/romsmith/work" \
-  "${romsmith_outputs[@]}" -- "$ROMSMITH"
+done <<'EOF'
+ucforge|demo|demo.list demo.icode demo.rom program.lis romcode.rom ramcode.rom|0|
+romsmith||otp.dat eeprom.dat|0|
+romsmith|-z1|otp.dat eeprom.dat zcode.rom|0|
+romsmith|-z1|otp.dat eeprom.dat|1|cannot create zcode.rom
+EOF
 finish
