@@ -13,7 +13,7 @@ fi
 chmod 0755 "$scratch"
 umask 022
 owner=4242
-as_owner=(setpriv --reuid=$owner --regid=$owner --clear-groups)
+as_owner=(setpriv "--reuid=$owner" "--regid=$owner" --clear-groups)
 
 # The program and its arguments, and the mode that the owner gives each
 # output after the first run: a replaced file keeps it.
