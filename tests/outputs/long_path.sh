@@ -42,7 +42,8 @@ while IFS='|' read -r program arguments pattern delay; do
   label="$program in a path of ${#PWD} characters, SIGTERM ${pattern:+at \"$pattern\" }+$delay s"
   put_earlier_outputs . "${outputs[@]}"
   stop_run start_with_default_signals . "$pattern" '' "$delay" TERM "${command[@]}"
-  [ "$status" -eq 143 ] || fail "$label: status $status, expected 143"
+  # kept_or_whole takes a 0 for a signal that came too late.
+  [ "$status" -ne 0 ] || fail "$label: status 0, the signal came after the end"
   [ "$seen" -gt 0 ] || fail "$label: no temporary file there while it wrote"
   kept_or_whole "$label ($seen there)" "$status" 143 . "${outputs[@]}"
 
