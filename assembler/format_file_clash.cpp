@@ -55,7 +55,8 @@ bool ListMetaNames(std::vector<std::string>& names) {
 
 // The names under which the output could be a *.meta entry of the working
 // folder that a listing would have shown: its own last name, and the last
-// name of its links. False when its links cannot be followed.
+// name of its links. False when its links cannot be followed: the names
+// found are compared all the same.
 bool NamesOfItsOwn(const char* name, std::vector<std::string>& names) {
   const char* slash = std::strrchr(name, '/');
   names.emplace_back(slash != nullptr ? slash + 1 : name);
@@ -75,12 +76,10 @@ FormatFileClash CompareWithFormatFiles(const char* name, const platform::FileIde
   FormatFileClash clash;
   std::vector<std::string> names;
   const bool listed = ListMetaNames(names);
+  bool followed = true;
   if (!listed) {
     names.clear();
-    if (!NamesOfItsOwn(name, names)) {
-      clash.kind = FormatFileClash::kCannotCompare;
-      return clash;
-    }
+    followed = NamesOfItsOwn(name, names);
     names.erase(std::remove_if(names.begin(), names.end(),
                                [](const std::string& own) { return !EndsInMeta(own); }),
                 names.end());
@@ -97,7 +96,8 @@ FormatFileClash CompareWithFormatFiles(const char* name, const platform::FileIde
     }
     return clash;
   }
-  // Unlisted, a further hard link could be any *.meta entry.
-  if (!listed && identity.links > 1) clash.kind = FormatFileClash::kCannotCompare;
+  // Unlisted, a link that could not be followed could lead to any *.meta
+  // entry, and so could a further hard link.
+  if (!listed && (!followed || identity.links > 1)) clash.kind = FormatFileClash::kCannotCompare;
   return clash;
 }
