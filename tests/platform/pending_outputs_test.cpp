@@ -395,18 +395,6 @@ TEST_F(PendingOutputsTest, TheFileOfStandardOutputIsRefused) {
   EXPECT_EQ(Names(dir.root()), (std::vector<std::string>{"console.txt", "eeprom.dat"}));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFaultsServed = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kFaultsServed = false;
-#else
-constexpr bool kFaultsServed = true;
-#endif
-#else
-constexpr bool kFaultsServed = true;
-#endif
-
 // Every signal that ends the process removes the temporary files first and
 // then ends it as the signal would have. In a child, so that the test's own
 // handlers stay.
@@ -414,7 +402,7 @@ TEST(PendingOutputSignals, EveryEndingSignalRemovesTheTemporaryFiles) {
   std::vector<int> signals = {SIGHUP,    SIGINT,    SIGQUIT, SIGTERM,      SIGUSR1, SIGUSR2,
                               SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU,      SIGIO,   SIGPWR,
                               SIGSTKFLT, SIGSYS,    SIGTRAP, SIGRTMIN + 2, SIGRTMAX};
-  if (kFaultsServed)
+  if (platform::kServesFaults)
     for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signals.push_back(fault);
   for (int signal : signals) {
     ScratchDir dir;
