@@ -83,8 +83,11 @@ void StartFinalOutputs() { platform::StartPendingOutputs(".ucforge-", stderr); }
 void CommitFinalOutputs() {
   const platform::CommitFailure failure = platform::CommitPendingOutputs();
   if (failure.name == nullptr) return;
-  std::fprintf(stderr, "cannot rename %s\n", failure.name);
-  std::fflush(stderr);
+  // A copy that failed ends as a writing of that file that failed.
+  if (!failure.copy) {
+    std::fprintf(stderr, "cannot rename %s\n", failure.name);
+    std::fflush(stderr);
+  }
   FatalError(failure.tag);
 }
 

@@ -1,5 +1,7 @@
 #include "image_run_files.h"
 
+#include <cstring>
+
 #include "file_identity.h"
 #include "image_buffers.h"
 #include "pending_outputs.h"
@@ -76,7 +78,11 @@ platform::GuardedOutput::Status open_output(platform::HexLineFile& file, const c
 
 void commit_outputs() {
   const platform::CommitFailure failure = platform::CommitPendingOutputs();
-  if (failure.name != nullptr) refuse_run("cannot rename %s", failure.name);
+  if (failure.name == nullptr) return;
+  if (!failure.copy) refuse_run("cannot rename %s", failure.name);
+  // A copy that failed reads as the writing of that file failing.
+  if (std::strcmp(failure.name, "zcode.rom") == 0) refuse_run("cannot write zcode.rom");
+  refuse_run("cannot write file %s", failure.name);
 }
 
 void forget_run_files() {

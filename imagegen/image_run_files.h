@@ -37,9 +37,10 @@ void check_read(const platform::LineReader& file, const char* path);
 platform::GuardedOutput::Status open_output(platform::HexLineFile& file, const char* path,
                                             bool owner_only = false);
 
-// Renames every output over the file it replaces; a rename that fails
-// refuses the run with "cannot rename <path>", the outputs renamed before
-// it staying new. At the end of a run that succeeded.
+// Puts every output in place; a rename that fails refuses the run with
+// "cannot rename <path>", the outputs renamed before it staying new, and a
+// staged copy that fails with the refusal of a write to that file. At the
+// end of a run that succeeded.
 void commit_outputs();
 
 // Forgets the files noted so far and removes the temporary files left, for

@@ -1,15 +1,14 @@
 #include "output_guard.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 
+#include "output_place.h"
 #include "pending_outputs.h"
+#include "rename_rights.h"
 
 namespace platform {
 
@@ -63,53 +62,6 @@ bool Exists(const char* path) {
   return ::stat(path, &status) == 0;
 }
 
-// The file that path leads to through symbolic links: target names it, and
-// is the last name of the chain when that file is not there yet. False for
-// a loop or a name that cannot be read.
-bool LeadsTo(const char* path, std::string& target) {
-  constexpr int kMaxLinks = 40;
-  target = path;
-  for (int hops = 0; hops < kMaxLinks; ++hops) {
-    struct stat status;
-    if (::lstat(target.c_str(), &status) != 0) return errno == ENOENT;
-    if (!S_ISLNK(status.st_mode)) return true;
-    char link[PATH_MAX];
-    const ssize_t length = ::readlink(target.c_str(), link, sizeof link - 1);
-    if (length < 0) return false;
-    link[length] = '\0';
-    const size_t slash = target.rfind('/');
-    if (link[0] == '/' || slash == std::string::npos)
-      target = link;
-    else
-      target = target.substr(0, slash + 1) + link;
-  }
-  return false;
-}
-
-// target as the path of its real folder and its own name: one text for
-// every name of the same place. False when the folder is not there.
-bool Canonical(const std::string& target, std::string& folder, std::string& canonical) {
-  const size_t slash = target.rfind('/');
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty() || base == "." || base == "..") return false;
-  const std::string parent = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : target.substr(0, slash);
-  char real[PATH_MAX];
-  if (::realpath(parent.c_str(), real) == nullptr) return false;
-  folder = real;
-  canonical = folder + (folder == "/" ? "" : "/") + base;
-  return true;
-}
-
-// The real folder of the file that path leads to and the file's canonical
-// path in it; false when the name cannot be followed or the folder is not
-// there.
-bool Locate(const char* path, std::string& folder, std::string& canonical) {
-  std::string target;
-  return LeadsTo(path, target) && Canonical(target, folder, canonical);
-}
-
 // A new file gets what the umask leaves of 0666, as an open would give it.
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -138,57 +90,162 @@ GuardedOutput OpenGuardedOutput(RunFiles& files, const char* path, const OutputR
   return Accept(descriptor, identity, rules);
 }
 
-GuardedOutput OpenFinalOutput(RunFiles& files, const char* path, const OutputRules& rules,
-                              int tag) {
-  // A name that cannot be followed fails to open in place as well.
-  std::string folder;
-  std::string canonical;
-  if (!Locate(path, folder, canonical)) return OpenGuardedOutput(files, path, rules);
-  struct stat status;
-  const bool exists = ::stat(canonical.c_str(), &status) == 0;
-  if (exists && !S_ISREG(status.st_mode)) return OpenGuardedOutput(files, path, rules);
+namespace {
 
-  // A file that is there must be one the runner may write, as in place.
-  int existing = -1;
-  FileIdentity identity;
-  if (exists) {
-    existing = ::open(canonical.c_str(), O_WRONLY | O_CLOEXEC);
-    if (existing < 0) return Refuse(-1, GuardedOutput::kCannotCreate);
-    identity = IdentityOf(existing);
+// The standard stream that is the regular file status describes: an output
+// written there would be mixed with the console's lines.
+const char* StandardStreamThatIs(const struct stat& status) {
+  const struct {
+    int descriptor;
+    const char* name;
+  } streams[] = {{STDOUT_FILENO, "standard output"}, {STDERR_FILENO, "standard error"}};
+  for (const auto& stream : streams) {
+    struct stat open;
+    if (::fstat(stream.descriptor, &open) == 0 && S_ISREG(open.st_mode) &&
+        open.st_dev == status.st_dev && open.st_ino == status.st_ino)
+      return stream.name;
   }
-  const char* same_as = SameFileAs(files, path, identity, rules, exists);
-  if (same_as == nullptr) same_as = PendingOutputWithTarget(canonical.c_str());
-  if (same_as != nullptr) return Refuse(existing, GuardedOutput::kSameFile, same_as);
+  return nullptr;
+}
 
-  const int descriptor = CreatePendingOutput(folder.c_str(), path, canonical.c_str(), tag);
+// The file at place, opened for writing without emptying it and without
+// waiting for a FIFO's reader: the descriptor, or -1. It must be the file
+// that expected describes; a mismatch (the file changed since it was looked
+// at) is told by mismatch.
+int Probe(const OutputPlace& place, const char* path, const struct stat& expected, bool& mismatch) {
+  mismatch = false;
+  // A file reached through a link of /proc is opened by that link.
+  const int descriptor = place.Found() ? ::openat(place.Folder(), place.Name().c_str(),
+                                                  O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
+                                       : ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
-    // A folder that takes no new file may still hold a writable output.
-    if (errno != EACCES && errno != EPERM && errno != EROFS)
-      return Refuse(existing, GuardedOutput::kWriteError);
-    if (existing >= 0) return Accept(existing, identity, rules);
-    const int created = OpenInPlace(path, rules);
-    if (created < 0) return Refuse(-1, GuardedOutput::kCannotCreate);
-    const FileIdentity made = IdentityOf(created);
-    files.AddOutput(path, made);  // new: the same file as nothing of the run
-    return Accept(created, made, rules);
+    mismatch = errno == ELOOP || errno == ENOENT;
+    return -1;
   }
-  if (existing >= 0) ::close(existing);
-  // The temporary file is its owner's alone from the start; it takes the
-  // mode of the file it replaces, or of a new file.
-  if (!rules.owner_only &&
-      ::fchmod(descriptor, exists ? (status.st_mode & 0777) : NewFileMode()) != 0)
-    return Refuse(descriptor, GuardedOutput::kWriteError);
+  struct stat opened;
+  if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+      opened.st_dev != expected.st_dev || opened.st_ino != expected.st_ino) {
+    mismatch = true;
+    ::close(descriptor);
+    return -1;
+  }
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
+}
+
+// A replaced file's owner and group go to its successor where the runner
+// may give them (the group alone for a group the runner belongs to), then
+// its permission bits: a change of owner may clear mode bits.
+bool TakeOver(int descriptor, const struct stat* replaced, const OutputRules& rules) {
+  if (rules.owner_only) return true;  // 0600 and the runner's from the start
+  if (replaced != nullptr && ::fchown(descriptor, replaced->st_uid, replaced->st_gid) != 0 &&
+      errno == EPERM)
+    (void)::fchown(descriptor, static_cast<uid_t>(-1), replaced->st_gid);
+  return ::fchmod(descriptor, replaced != nullptr ? (replaced->st_mode & 0777) : NewFileMode()) ==
+         0;
+}
+
+GuardedOutput Opened(int descriptor) {
   GuardedOutput output;
   output.status = GuardedOutput::kOpen;
   output.descriptor = descriptor;
   return output;
 }
 
+// The copy route for the file open at probe: a staging file to be copied
+// into it at the commit. An owner-only output is restricted first, and only
+// in a file of the runner's, so that its bytes never reach another user's.
+GuardedOutput Stage(int probe, const struct stat& target, OutputPlace& place, const char* path,
+                    const OutputRules& rules, int tag) {
+  if (rules.owner_only && (target.st_uid != ::geteuid() || ::fchmod(probe, S_IRUSR | S_IWUSR) != 0))
+    return Refuse(probe, GuardedOutput::kCannotCreate);
+  const int descriptor = CreateStagedOutput(probe, place, path, tag);
+  if (descriptor < 0) return Refuse(probe, GuardedOutput::kCannotCreate);
+  return Opened(descriptor);
+}
+
+enum class Attempt { kDone, kAgain };
+
+// One look at the file path leads to and the decision it gives; kAgain when
+// the file changed between the look and the open.
+Attempt TryFinalOutput(RunFiles& files, const char* path, const OutputRules& rules, int tag,
+                       GuardedOutput& result) {
+  // stat follows every link, /dev/stdout and /proc/self/fd/N included: a
+  // name that leads to no regular file is written directly.
+  struct stat named;
+  const bool leads = ::stat(path, &named) == 0;
+  if ((leads && !S_ISREG(named.st_mode)) || (!leads && errno != ENOENT)) {
+    result = OpenGuardedOutput(files, path, rules);
+    return Attempt::kDone;
+  }
+  if (leads)
+    if (const char* stream = StandardStreamThatIs(named)) {
+      result = Refuse(-1, GuardedOutput::kSameFile, stream);
+      return Attempt::kDone;
+    }
+  OutputPlace place;
+  if (!place.Find(path) && !(leads && place.AtProcessLink())) {
+    result = OpenGuardedOutput(files, path, rules);  // fails as it would in place
+    return Attempt::kDone;
+  }
+
+  // A file that is there must be one the runner may write, as in place.
+  int probe = -1;
+  FileIdentity identity;
+  if (leads) {
+    bool mismatch = false;
+    probe = Probe(place, path, named, mismatch);
+    if (mismatch) return Attempt::kAgain;
+    if (probe < 0) {
+      result = Refuse(-1, GuardedOutput::kCannotCreate);
+      return Attempt::kDone;
+    }
+    identity = IdentityOf(probe);
+  }
+  const char* same_as = SameFileAs(files, path, identity, rules, leads);
+  if (same_as == nullptr) same_as = PendingOutputWithTarget(place);
+  if (same_as != nullptr) {
+    result = Refuse(probe, GuardedOutput::kSameFile, same_as);
+    return Attempt::kDone;
+  }
+
+  const struct stat* replaced = leads ? &named : nullptr;
+  if (place.Found() && CanRenameOver(place, replaced)) {
+    const int descriptor = CreatePendingOutput(place, path, tag);
+    if (descriptor >= 0) {
+      if (probe >= 0) ::close(probe);
+      result = TakeOver(descriptor, replaced, rules)
+                   ? Opened(descriptor)
+                   : Refuse(descriptor, GuardedOutput::kWriteError);
+      return Attempt::kDone;
+    }
+    // A folder that takes no new file may still hold a writable output.
+    if (errno != EACCES && errno != EPERM && errno != EROFS) {
+      result = Refuse(probe, GuardedOutput::kWriteError);
+      return Attempt::kDone;
+    }
+  }
+  // No rename (or no folder to rename in, behind a link of /proc): a file
+  // that is there is copied into at the commit; a new one cannot be made.
+  result = leads ? Stage(probe, named, place, path, rules, tag)
+                 : Refuse(-1, GuardedOutput::kCannotCreate);
+  return Attempt::kDone;
+}
+
+}  // namespace
+
+GuardedOutput OpenFinalOutput(RunFiles& files, const char* path, const OutputRules& rules,
+                              int tag) {
+  GuardedOutput result;
+  if (TryFinalOutput(files, path, rules, tag, result) == Attempt::kDone) return result;
+  if (TryFinalOutput(files, path, rules, tag, result) == Attempt::kDone) return result;
+  return Refuse(-1, GuardedOutput::kCannotCreate);
+}
+
 const char* FinalOutputAt(const char* path) {
-  std::string folder;
-  std::string canonical;
-  if (!Locate(path, folder, canonical)) return nullptr;
-  return PendingOutputWithTarget(canonical.c_str());
+  OutputPlace place;
+  if (!place.Find(path)) return nullptr;
+  return PendingOutputWithTarget(place);
 }
 
 }  // namespace platform
