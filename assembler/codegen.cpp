@@ -7,6 +7,7 @@
 
 #include "constant_value.h"
 #include "diagnostics.h"
+#include "final_outputs.h"
 #include "number_text.h"
 #include "parser.h"
 #include "preprocessor.h"
@@ -32,6 +33,13 @@ CCodeGen::CCodeGen(const char* name, const char* extension) {
   // error stream; this refusal ends the run with the fatal line alone.
   for (const char* input : {chSourceFileName, chListFileName, chIcodeFileName})
     if (SameFile(chUcodeFileName, input)) FatalError(fatalCreateIcodeFile);
+  // Creating the ucode file empties what it leads to: a final output there
+  // (a source named romcode, a link to program.lis) would be lost before the
+  // final step. A name of its own is its refusal; another is named first.
+  if (const char* output = FinalOutputTakenBy(chUcodeFileName)) {
+    if (std::strcmp(chUcodeFileName, output) != 0) ReportSameFile(chUcodeFileName, output);
+    FatalError(fatalCreateBinFile);
+  }
   if (!CreateOutputFile(ucode, chUcodeFileName, OutputUse::kReadBack))
     FatalError(fatalCreateIcodeFile);
 }

@@ -38,7 +38,9 @@ class CCodeGen {
  public:
   // Creates the ucode file, named name followed by extension; fatal -6 when
   // it cannot be created: a name of more than 255 characters, or the name
-  // of the source, list or intermediate code file, included.
+  // of the source, list or intermediate code file, included; fatal -13 when
+  // it leads to a final output (after "<name> is the same file as <output>"
+  // where the two names differ).
   CCodeGen(const char* name, const char* extension);
   virtual ~CCodeGen();
   CCodeGen(const CCodeGen&) = delete;

@@ -6,6 +6,7 @@
 
 #include "crc16.h"
 #include "diagnostics.h"
+#include "final_outputs.h"
 #include "line_reader.h"
 #include "number_text.h"
 #include "record_file.h"
@@ -20,8 +21,6 @@ constexpr uint32_t kLastRomAddress = 0x7FFE;  // the check word takes 0x7FFF
 constexpr uint32_t kLastQuietRamAddress = 0x7FF;
 constexpr size_t kMaxListLine = 299;      // a longer list line ends the reading
 constexpr size_t kRecordReadLength = 33;  // the most characters read of one record
-
-const char* const kOutputNames[] = {"program.lis", "romcode.rom", "ramcode.rom"};
 
 // A line that contains "org" decides the section anew: RAM when the address
 // text behind the first "org " begins with 0x0000.
@@ -114,12 +113,13 @@ void WriteProgramFiles(const char* listFileName, const char* ucodeFileName) {
   std::printf("file %s\n", ucodeFileName);
   std::fflush(stdout);
 
-  // A ucode file named like an output is refused here, before the guard
-  // sees it. The final outputs are temporary files committed at the end of
-  // the run, so none could destroy the ucode file while it is read; but the
+  // The code generator refused a ucode file that leads to a final output;
+  // one named like an output is refused here too, before the guard sees
+  // it. The final outputs are temporary files committed at the end of the
+  // run, so none could destroy the ucode file while it is read; but the
   // guard would name the pair on the error stream and end with the fatal
   // code of that output, where this refusal is the bin file's code alone.
-  for (const char* output : kOutputNames)
+  for (const char* output : kFinalOutputNames)
     if (SameFile(ucodeFileName, output)) FatalError(fatalCreateBinFile);
 
   platform::RecordFile ucode;

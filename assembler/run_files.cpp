@@ -1,55 +1,45 @@
 #include "run_files.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <string>
-#include <string_view>
-#include <system_error>
-#include <vector>
 
 #include "diagnostics.h"
+#include "final_outputs.h"
+#include "format_file_clash.h"
 #include "output_guard.h"
 #include "pending_outputs.h"
 
 platform::RunFiles runFiles;
-
-namespace {
 
 void ReportSameFile(const char* output, const char* input) {
   std::fprintf(stderr, "%s is the same file as %s\n", output, input);
   std::fflush(stderr);
 }
 
-// The first file of the working directory, in name order, whose name ends
-// in ".meta" and that is the given file; nullptr when there is none. Any of
-// them can be a format file of the run.
-const char* MetaFileThatIs(const platform::FileIdentity& identity) {
-  constexpr std::string_view kSuffix = ".meta";
-  std::vector<std::string> names;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end;
-       entry.increment(error)) {
-    std::string name = entry->path().filename().string();
-    if (name.size() >= kSuffix.size() &&
-        name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
-      names.push_back(std::move(name));
-  }
-  std::sort(names.begin(), names.end());
-  static std::string found;  // named by the refusal after this returns
-  for (std::string& name : names) {
-    if (platform::IdentityOfName(name.c_str()).SameFileAs(identity)) {
-      found = std::move(name);
-      return found.c_str();
-    }
-  }
-  return nullptr;
+namespace {
+
+// Marks, in place of a file's name, an output that the comparison with the
+// format files could not tell apart from them.
+const char kCannotCompare[] = "";
+
+// The output whose comparison with the format files the guard makes next:
+// its check sees the file alone, and a direct comparison needs the name.
+const char* formatCheckedName = nullptr;
+
+const char* FormatFileThatIs(const platform::FileIdentity& identity) {
+  const FormatFileClash clash = CompareWithFormatFiles(formatCheckedName, identity);
+  if (clash.kind == FormatFileClash::kCannotCompare) return kCannotCompare;
+  return clash.format_file;
 }
 
 // The descriptor of the output, open and emptied; -1 when it cannot be
 // created, or after the line that says why it must not be written.
 int Opened(const char* name, const platform::GuardedOutput& output) {
-  if (output.status == platform::GuardedOutput::kSameFile) ReportSameFile(name, output.same_as);
+  if (output.status == platform::GuardedOutput::kSameFile && output.same_as == kCannotCompare) {
+    std::fprintf(stderr, "cannot compare %s with the format files\n", name);
+    std::fflush(stderr);
+  } else if (output.status == platform::GuardedOutput::kSameFile) {
+    ReportSameFile(name, output.same_as);
+  }
   if (output.status == platform::GuardedOutput::kNoRegularFile) {
     std::fprintf(stderr, "%s is no regular file\n", name);
     std::fflush(stderr);
@@ -58,9 +48,18 @@ int Opened(const char* name, const platform::GuardedOutput& output) {
 }
 
 int OpenOutput(const char* name, OutputUse use) {
+  // The open creates or empties the file: a final output it would take is
+  // refused before that. The ucode file's refusal is the code generator's.
+  if (use != OutputUse::kReadBack) {
+    if (const char* output = FinalOutputTakenBy(name)) {
+      ReportSameFile(name, output);
+      return -1;
+    }
+  }
   platform::OutputRules rules;
   rules.read_back = use != OutputUse::kLog;
-  if (use != OutputUse::kReadBack) rules.check_existing = MetaFileThatIs;
+  if (use != OutputUse::kReadBack) rules.check_existing = FormatFileThatIs;
+  formatCheckedName = name;
   return Opened(name, platform::OpenGuardedOutput(runFiles, name, rules));
 }
 

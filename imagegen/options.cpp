@@ -126,6 +126,8 @@ void read_test_block(const char* path, unsigned char block[kAesBlockSize]) {
     if (piece == nullptr) break;
     read_test_piece(piece, block, count);
   }
+  // A folder opens and fails on its first read: no self-test of the zeros.
+  check_read(in, path);
 }
 
 int read_options(int argc, char* argv[], Settings& settings) {

@@ -17,7 +17,9 @@ namespace {
 
 constexpr int kMaxPendingBytes = 30000;
 // A longer line reads as several pieces; one that a comment does not skip
-// ends the run, since the cut would pair its digits anew.
+// ends the run, since the cut would pair its digits anew. A comment skips a
+// long line only when it is open at the line's start or opens in its first
+// piece, and the line holds no "*/", also none that the cut splits.
 constexpr int kSchedPieceLength = 9999;
 
 unsigned char pending_data[kMaxPendingBytes];
@@ -222,10 +224,15 @@ void read_sched_blocks(const char* file_name, int sched_mode, unsigned char*& ot
   int length = 0;
   int line_number = 0;
   bool line_begins = true;
+  bool star_ends_piece = false;  // the last piece, of the line going on, ended in '*'
   while (char* line = file.NextPiece(kSchedPieceLength, &length)) {
+    // A "*/" cut by the pieces of a long line: its '*' ends the piece
+    // before, its '/' begins this one. The line holds "*/" all the same.
+    const bool closes_across_cut = !line_begins && star_ends_piece && line[0] == '/';
     if (line_begins) ++line_number;
     line_begins = line[length - 1] == '\n';
-    if (skipped_in_comment(s, line)) continue;
+    star_ends_piece = line[length - 1] == '*';
+    if (!closes_across_cut && skipped_in_comment(s, line)) continue;
     if (file.InLongLine())
       refuse_run("line %d of %s is longer than %d characters", line_number, file_name,
                  kSchedPieceLength);

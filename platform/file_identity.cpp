@@ -14,6 +14,7 @@ FileIdentity FromStat(const struct stat& status) {
   identity.directory = S_ISDIR(status.st_mode);
   identity.device = status.st_dev;
   identity.inode = status.st_ino;
+  identity.links = status.st_nlink;
   return identity;
 }
 

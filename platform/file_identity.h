@@ -18,6 +18,7 @@ struct FileIdentity {
   bool directory = false;  // a folder: no output, but a name two paths can share
   dev_t device = 0;
   ino_t inode = 0;
+  nlink_t links = 0;  // its hard links: names of it that a comparison by name may not see
 
   bool SameFileAs(const FileIdentity& other) const {
     return regular && other.regular && SameNodeAs(other);

@@ -112,10 +112,12 @@ const char* StandardStreamThatIs(const struct stat& status) {
 // waiting for a FIFO's reader: the descriptor, or -1. It must be the file
 // that expected describes; a mismatch (the file changed since it was looked
 // at) is told by mismatch.
-int Probe(const OutputPlace& place, const struct stat& expected, bool& mismatch) {
+int Probe(const OutputPlace& place, const char* path, const struct stat& expected, bool& mismatch) {
   mismatch = false;
-  const int descriptor = ::openat(place.Folder(), place.Name().c_str(),
-                                  O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  // A file reached through a link of /proc is opened by that link.
+  const int descriptor = place.Found() ? ::openat(place.Folder(), place.Name().c_str(),
+                                                  O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
+                                       : ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     mismatch = errno == ELOOP || errno == ENOENT;
     return -1;
@@ -182,7 +184,7 @@ Attempt TryFinalOutput(RunFiles& files, const char* path, const OutputRules& rul
       return Attempt::kDone;
     }
   OutputPlace place;
-  if (!place.Find(path)) {
+  if (!place.Find(path) && !(leads && place.AtProcessLink())) {
     result = OpenGuardedOutput(files, path, rules);  // fails as it would in place
     return Attempt::kDone;
   }
@@ -192,7 +194,7 @@ Attempt TryFinalOutput(RunFiles& files, const char* path, const OutputRules& rul
   FileIdentity identity;
   if (leads) {
     bool mismatch = false;
-    probe = Probe(place, named, mismatch);
+    probe = Probe(place, path, named, mismatch);
     if (mismatch) return Attempt::kAgain;
     if (probe < 0) {
       result = Refuse(-1, GuardedOutput::kCannotCreate);
@@ -208,7 +210,7 @@ Attempt TryFinalOutput(RunFiles& files, const char* path, const OutputRules& rul
   }
 
   const struct stat* replaced = leads ? &named : nullptr;
-  if (CanRenameOver(place, replaced)) {
+  if (place.Found() && CanRenameOver(place, replaced)) {
     const int descriptor = CreatePendingOutput(place, path, tag);
     if (descriptor >= 0) {
       if (probe >= 0) ::close(probe);
@@ -223,8 +225,8 @@ Attempt TryFinalOutput(RunFiles& files, const char* path, const OutputRules& rul
       return Attempt::kDone;
     }
   }
-  // No rename: a file that is there is copied into at the commit; a new
-  // one cannot be made.
+  // No rename (or no folder to rename in, behind a link of /proc): a file
+  // that is there is copied into at the commit; a new one cannot be made.
   result = leads ? Stage(probe, named, place, path, rules, tag)
                  : Refuse(-1, GuardedOutput::kCannotCreate);
   return Attempt::kDone;

@@ -1,7 +1,9 @@
 #include "output_place.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +36,11 @@ bool ReadLink(int folder, const std::string& name, std::string& text) {
   }
 }
 
+bool OnProc(int folder) {
+  struct statfs system;
+  return ::fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
 }  // namespace
 
 OutputPlace::~OutputPlace() { Close(); }
@@ -44,6 +51,7 @@ OutputPlace& OutputPlace::operator=(OutputPlace&& other) noexcept {
   if (this != &other) {
     Close();
     folder_ = std::exchange(other.folder_, -1);
+    atProcessLink_ = other.atProcessLink_;
     folderDevice_ = other.folderDevice_;
     folderInode_ = other.folderInode_;
     name_ = std::move(other.name_);
@@ -60,6 +68,7 @@ int OutputPlace::ReleaseFolder() { return std::exchange(folder_, -1); }
 
 bool OutputPlace::Find(const char* path) {
   Close();
+  atProcessLink_ = false;
   std::string text = path;
   int current = ::open(text.c_str()[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (current < 0) return false;
@@ -87,6 +96,10 @@ bool OutputPlace::Find(const char* path) {
       folderInode_ = folderStatus.st_ino;
       name_ = std::move(name);
       return true;
+    }
+    if (OnProc(current)) {
+      atProcessLink_ = true;
+      break;
     }
     if (links == kMaxLinks) {
       errno = ELOOP;

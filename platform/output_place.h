@@ -21,11 +21,15 @@ class OutputPlace {
   OutputPlace& operator=(const OutputPlace&) = delete;
 
   // Follows path through at most 40 links. False for a loop, a folder on
-  // the way that cannot be opened or a link that cannot be read, and for a
-  // last name that names no entry of its own ("", "." or "..").
+  // the way that cannot be opened or a link that cannot be read, a link of
+  // /proc, and for a last name that names no entry of its own ("", "." or
+  // "..").
   bool Find(const char* path);
 
   bool Found() const { return folder_ >= 0; }
+  // Find stopped at a link of /proc (/dev/stdout leads through one): its
+  // text names no path that could be followed, only the open file itself.
+  bool AtProcessLink() const { return atProcessLink_; }
   // An O_PATH descriptor of the folder; the place keeps it.
   int Folder() const { return folder_; }
   // The file's name in the folder: no link, and the name a new file takes.
@@ -40,6 +44,7 @@ class OutputPlace {
   void Close();
 
   int folder_ = -1;
+  bool atProcessLink_ = false;
   dev_t folderDevice_ = 0;
   ino_t folderInode_ = 0;
   std::string name_;

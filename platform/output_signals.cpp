@@ -20,18 +20,6 @@ constexpr int kTraps[] = {SIGSYS, SIGTRAP};
 // Faults of the program itself, served on the alternate stack.
 constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizerOwnsFaults = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizerOwnsFaults = true;
-#else
-constexpr bool kSanitizerOwnsFaults = false;
-#endif
-#else
-constexpr bool kSanitizerOwnsFaults = false;
-#endif
-
 // A fixed size: SIGSTKSZ is no constant on every C library.
 constexpr size_t kAlternateStackSize = 64 * 1024;
 alignas(16) char alternateStack[kAlternateStackSize];
@@ -82,7 +70,7 @@ void PrepareOutputSignals() {
   for (int signal : kAsynchronousSignals) Serve(signal, action);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Serve(signal, action);
   for (int signal : kTraps) Serve(signal, action);
-  if (kSanitizerOwnsFaults) return;
+  if (!kServesFaults) return;
   stack_t stack;
   std::memset(&stack, 0, sizeof stack);
   stack.ss_sp = alternateStack;

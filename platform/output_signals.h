@@ -7,6 +7,19 @@
 
 namespace platform {
 
+// A build with AddressSanitizer leaves the faults to its own reports.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kServesFaults = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kServesFaults = false;
+#else
+constexpr bool kServesFaults = true;
+#endif
+#else
+constexpr bool kServesFaults = true;
+#endif
+
 // Once per process, before the first output: SIGPIPE and SIGXFSZ ignored,
 // so that a closed pipe and a file-size limit are write errors; every other
 // signal that would end the process and can be caught removes the temporary

@@ -95,8 +95,10 @@ Pending* NewSlot(OutputPlace& place, const char* name, int tag) {
     return nullptr;
   }
   Pending& file = pending[pendingCount];
-  struct stat folder;
-  if (::fstat(place.Folder(), &folder) != 0) return nullptr;
+  // A file reached through a link of /proc has no folder: it is compared
+  // by its own identity alone.
+  struct stat folder {};
+  if (place.Found() && ::fstat(place.Folder(), &folder) != 0) return nullptr;
   if (!CopyText(file.target, sizeof file.target, place.Name().c_str()) ||
       !CopyText(file.name, sizeof file.name, name)) {
     errno = ENAMETOOLONG;

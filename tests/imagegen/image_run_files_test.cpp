@@ -3,6 +3,7 @@
 #include "image_run_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "image.h"
 #include "image_buffers.h"
 #include "memory_variables.h"
+#include "options.h"
 #include "rom_block.h"
 #include "sched_blocks.h"
 #include "work_dir_fixture.h"
@@ -78,6 +80,11 @@ TEST_F(ImageRunFiles, AReadErrorEndsTheRun) {
       {"sched.rom", [&] { read_sched_blocks("sched.rom", 0, otp_cursor, image_cursor); }},
       {"program.lis", [&] { build_zcode_banks(image_buffer, 1, 1); }},
       {"zcode.rom", [&] { build_zcode_banks(image_buffer, 1, 1); }},
+      {"test.blk",
+       [] {
+         unsigned char block[16] = {};
+         read_test_block("test.blk", block);
+       }},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(symlink("/proc/self/mem", c.file), 0) << c.file;
@@ -87,6 +94,17 @@ TEST_F(ImageRunFiles, AReadErrorEndsTheRun) {
     EXPECT_EQ(refusal_of(c.read), std::string("cannot read file ") + c.file + "\n");
     std::remove(c.file);
   }
+}
+
+// A folder named as the test block file of -t opens and fails on its first
+// read (EISDIR): a read error, not a block of zeros.
+TEST_F(ImageRunFiles, AFolderAsTheTestBlockFileIsAReadError) {
+  ASSERT_EQ(mkdir("blocks", 0755), 0);
+  EXPECT_EQ(refusal_of([] {
+              unsigned char block[16] = {};
+              read_test_block("blocks", block);
+            }),
+            "cannot read file blocks\n");
 }
 
 TEST_F(ImageRunFiles, AnOutputOverAnInputIsRefusedBeforeItIsEmptied) {

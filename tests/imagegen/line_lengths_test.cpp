@@ -199,6 +199,33 @@ TEST_F(SchedLineLengths, LongLinesInsideACommentAreSkipped) {
   }
 }
 
+// Nor does a '*' that ends a piece close the comment without a '/' that
+// begins the next piece, nor a '/' that begins a piece behind another
+// character. The line that opens the comment may end its first piece with
+// the '*'.
+TEST_F(SchedLineLengths, StarOrSlashAtTheCutClosesNoComment) {
+  for (const char* end : kLineEnds) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    const std::string star_at_cut = std::string(9998, '3') + "*x" + std::string(2000, '3');
+    const std::string slash_behind_cut = std::string(9999, '3') + "/" + std::string(2000, '3');
+    EXPECT_EQ(Read("mem_a:"s + end + "11" + end + "/*" + end + star_at_cut + end +
+                   slash_behind_cut + end + "22" + end + "*/" + end + "33" + end + "/*" +
+                   std::string(9996, '4') + "*x" + end + "55" + end + "*/" + end),
+              DataBlock({0x11, 0x00, 0x33, 0x00}));
+  }
+}
+
+// A line of 9999 characters is no long line: its "*/" at the end closes the
+// comment, and the line is read as pairs, the '*' and the '/' counting 0.
+TEST_F(SchedLineLengths, LineOf9999CharactersClosesTheComment) {
+  for (const char* end : kLineEnds) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    EXPECT_EQ(Read("mem_a:"s + end + "11" + end + "/*" + end + "22" + end + std::string(9995, '5') +
+                   "66*/" + end + "77" + end),
+              DataBlock(Bytes{0x11} + Bytes(4997, 0x55) + Bytes{0x56, 0x60, 0x00, 0x77}));
+  }
+}
+
 using SchedLineLengthsDeathTest = SchedLineLengths;
 
 TEST_F(SchedLineLengthsDeathTest, ALongLineThatIsReadEndsTheRun) {
@@ -215,6 +242,16 @@ TEST_F(SchedLineLengthsDeathTest, ALongLineThatIsReadEndsTheRun) {
       // line ends, a long line before it as one.
       {"/*\n" + std::string(20000, '3') + "\nmem_a:\n" + std::string(9999, '3') + "*/\n", 4},
       {"mem_a:\n'" + std::string(10000, 'a') + "\n", 2},  // a string too
+      // A long line that holds "*/" is read, also when the cut splits it:
+      // the '*' ends one piece of 9999 characters, the '/' begins the next.
+      {"mem_a:\n01 02\n/* c\n" + std::string(9998, 'x') + "*/ 55\n03 04\n", 4},
+      {"mem_a:\r\n01 02\r\n/* c\r\n" + std::string(9998, 'x') + "*/ 55\r\n03 04\r\n", 4},
+      {"mem_a:\n01 02\n/* c\n" + std::string(19997, 'x') + "*/ 55\n03 04\n", 4},
+      {"mem_a:\n/*\n" + std::string(4999, 'x') + "*/" + std::string(6000, 'x') + "\n", 3},
+      // One that opens and closes a comment: 10,000 characters, split at 9999,
+      {"mem_a:\n01\n/*" + std::string(9996, 'x') + "*/\n", 3},
+      // and both marks in the first piece.
+      {"mem_a:\n01\n/* x */" + std::string(10000, 'x') + "\n", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

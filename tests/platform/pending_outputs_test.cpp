@@ -355,6 +355,26 @@ TEST_F(PendingOutputsTest, AFolderMovedDuringTheRunGetsItsOutput) {
   EXPECT_EQ(ReadBytes(dir.path("moved/eeprom.dat")), "new\r\n");
 }
 
+// A link of /proc names an open file, not a path: the file it leads to is
+// copied into, and no text read from the link is taken for a folder.
+TEST_F(PendingOutputsTest, AFileBehindALinkOfProcIsCopiedInto) {
+  const std::string path = dir.path("images.dat");
+  const std::string link = dir.path("eeprom.dat");
+  WriteFile(path, "earlier\r\n");
+  const ino_t inode = StatusOf(path).st_ino;
+  const int open = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(open, 0);
+  ASSERT_EQ(::symlink(("/proc/self/fd/" + std::to_string(open)).c_str(), link.c_str()), 0);
+  EXPECT_TRUE(Write(link, "new\r\n"));
+  EXPECT_EQ(Names(dir.root()), (std::vector<std::string>{"eeprom.dat", "images.dat"}));
+  EXPECT_EQ(ReadBytes(path), "earlier\r\n");
+  EXPECT_EQ(platform::CommitPendingOutputs().name, nullptr);
+  ::close(open);
+  EXPECT_EQ(ReadBytes(path), "new\r\n");
+  EXPECT_EQ(StatusOf(path).st_ino, inode);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
 // An output that is the regular file standard output writes would mix with
 // the console's lines.
 TEST_F(PendingOutputsTest, TheFileOfStandardOutputIsRefused) {
@@ -375,25 +395,14 @@ TEST_F(PendingOutputsTest, TheFileOfStandardOutputIsRefused) {
   EXPECT_EQ(Names(dir.root()), (std::vector<std::string>{"console.txt", "eeprom.dat"}));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFaultsServed = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kFaultsServed = false;
-#else
-constexpr bool kFaultsServed = true;
-#endif
-#else
-constexpr bool kFaultsServed = true;
-#endif
-
 // Every signal that ends the process removes the temporary files first and
 // then ends it as the signal would have. In a child, so that the test's own
 // handlers stay.
 TEST(PendingOutputSignals, EveryEndingSignalRemovesTheTemporaryFiles) {
-  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1,      SIGUSR2, SIGALRM,
-                              SIGXCPU, SIGSTKFLT, SIGPWR,  SIGSYS,  SIGRTMIN + 2, SIGRTMAX};
-  if (kFaultsServed)
+  std::vector<int> signals = {SIGHUP,    SIGINT,    SIGQUIT, SIGTERM,      SIGUSR1, SIGUSR2,
+                              SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU,      SIGIO,   SIGPWR,
+                              SIGSTKFLT, SIGSYS,    SIGTRAP, SIGRTMIN + 2, SIGRTMAX};
+  if (platform::kServesFaults)
     for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signals.push_back(fault);
   for (int signal : signals) {
     ScratchDir dir;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,56 @@ TEST(ConsoleDeathTest, AConsoleThatCannotBeWrittenIsReported) {
         ::testing::ExitedWithCode(c.code), "")
         << c.device << " on " << c.stream;
   }
+}
+
+// The standard stream, closed before the start, is /dev/null afterwards, so
+// that the next file opened takes a number above 2.
+bool NullStreamBelowNextFile(int stream) {
+  struct stat opened;
+  struct stat null;
+  if (fstat(stream, &opened) != 0 || stat("/dev/null", &null) != 0) return false;
+  const int next = open("/dev/null", O_RDONLY);
+  return S_ISCHR(opened.st_mode) && opened.st_rdev == null.st_rdev && next > STDERR_FILENO;
+}
+
+TEST(ConsoleDeathTest, AStreamClosedAtTheStartIsOpenedOnDevNull) {
+  struct Case {
+    int closed;
+    int code;  // 3: a console that cannot be written, 4: not
+  };
+  // Standard input is never read: closed, it fails nothing.
+  const Case cases[] = {{STDIN_FILENO, 4}, {STDOUT_FILENO, 3}, {STDERR_FILENO, 3}};
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          close(c.closed);
+          if (!platform::open_closed_standard_streams()) std::_Exit(1);
+          if (!NullStreamBelowNextFile(c.closed)) std::_Exit(2);
+          std::_Exit(platform::console_write_failed() ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(c.code), "")
+        << "closed " << c.closed;
+  }
+  EXPECT_EXIT(
+      {
+        if (!platform::open_closed_standard_streams()) std::_Exit(1);
+        std::_Exit(platform::console_write_failed() ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(4), "")
+      << "none closed";
+}
+
+TEST(ConsoleDeathTest, NoDevNullForAClosedStreamIsAFailure) {
+  EXPECT_EXIT(
+      {
+        close(STDOUT_FILENO);
+        // No descriptor from 1 up can be opened.
+        struct rlimit one;
+        one.rlim_cur = one.rlim_max = 1;
+        setrlimit(RLIMIT_NOFILE, &one);
+        std::_Exit(platform::open_closed_standard_streams() ? 4 : 3);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace
