@@ -4,35 +4,28 @@
 # they were, or all are the new ones whole; no temporary file is left.
 # The process that execs the program first spends the most of a second
 # itself, so that the limit comes within the program's own run: a number
-# of clock ticks into it, or, lowered below what the process has used
+# of milliseconds into it, or, lowered below what the process has used
 # (prlimit), at the point where a SIGSTOP holds it.
 source "$(dirname "$0")/helpers.sh"
-if ! command -v prlimit >/dev/null; then
-  echo "prlimit (util-linux) is missing"
+if ! command -v prlimit >/dev/null || [ ! -r /proc/self/schedstat ]; then
+  echo "prlimit (util-linux) or /proc/self/schedstat is missing"
   exit 1
 fi
 
-# Sets ticks to the processor time of this shell, in clock ticks of
-# 1/100 s, read without starting a process.
-ticks=
-ticks_of_self() {
-  local fields
-  read -r -a fields </proc/self/stat
-  # Fields 14 and 15 are the user and system time (field 2, the name, is
-  # the shell's, without a blank).
-  ticks=$((fields[13] + fields[14]))
-}
-
-# Spends processor time in this process until it has used TICKS.
-spend_until() {  # TICKS
-  ticks_of_self
-  while [ "$ticks" -lt "$1" ]; do
-    ticks_of_self
+# Spends processor time in this process until it has used MILLISECONDS,
+# as the scheduler counts it (the limit is counted so too; the clock ticks
+# of /proc/self/stat lag it on a loaded machine), without starting a
+# process.
+spend_until() {  # MILLISECONDS
+  local nanoseconds
+  read -r nanoseconds _ </proc/self/schedstat
+  while [ "$nanoseconds" -lt $(($1 * 1000000)) ]; do
+    read -r nanoseconds _ </proc/self/schedstat
   done
 }
 
 # Runs PROGRAM in DIR under ulimit -S -t 1, started when its process has
-# used all of that second but RUN ticks. Sets status.
+# used all of that second but RUN milliseconds. Sets status.
 run_at_the_limit() {  # DIR RUN PROGRAM ARG...
   local dir=$1 run=$2
   shift 2
@@ -40,7 +33,7 @@ run_at_the_limit() {  # DIR RUN PROGRAM ARG...
     (
       cd "$dir" || exit 1
       ulimit -S -t 1
-      spend_until $((100 - run))
+      spend_until $((1000 - run))
       exec "$@" >/dev/null 2>&1
     )
     status=$?
@@ -52,7 +45,7 @@ run_at_the_limit() {  # DIR RUN PROGRAM ARG...
 start_after_a_second() {  # DIR PROGRAM ARG...
   (
     ulimit -S -t 2
-    spend_until 100
+    spend_until 1000
     exec env --default-signal -C "$1" "${@:2}" >"${console:-/dev/null}" 2>/dev/null
   ) &
   pid=$!
@@ -71,9 +64,9 @@ make_image_inputs "$scratch/romsmith/reference"
 run_reference "$scratch/romsmith/reference" "$ROMSMITH" -e 1048576
 make_image_inputs "$scratch/romsmith/work"
 
-# The program; the clock ticks of its run before the limit (a run of
-# ucforge takes some 17, of which its final step the last two, one of
-# romsmith some 30); or, with none, the point where it is held (as in
+# The program; the milliseconds of its run before the limit (a run of
+# ucforge takes some 150, of which its final step the last 20, one of
+# romsmith some 300); or, with none, the point where it is held (as in
 # stop_run: a console line, a number of temporary files, a wait).
 while IFS='|' read -r program run pattern temporaries delay; do
   if [ "$program" = ucforge ]; then
@@ -84,7 +77,7 @@ while IFS='|' read -r program run pattern temporaries delay; do
   dir=$scratch/$program/work
   put_earlier_outputs "$dir" "${outputs[@]}"
   if [ -n "$run" ]; then
-    label="$program with SIGXCPU $run ticks into its run"
+    label="$program with SIGXCPU $run ms into its run"
     run_at_the_limit "$dir" "$run" "${command[@]}"
   else
     label="$program with SIGXCPU ${pattern:+at \"$pattern\" }"
@@ -97,12 +90,12 @@ while IFS='|' read -r program run pattern temporaries delay; do
   [ "$status" -eq 152 ] || fail "$label: status $status, expected 152"
   kept_or_whole "$label" "$status" 152 "$dir" "${outputs[@]}"
 done <<'EOF'
-ucforge|2
-ucforge|8
+ucforge|20
+ucforge|80
 ucforge||file *|1|0
 ucforge||file *|1|0.005
-romsmith|2
-romsmith|10
+romsmith|20
+romsmith|150
 romsmith|||2|0
 EOF
 finish
