@@ -6,16 +6,20 @@
 # which could be one, is refused as one that cannot be compared; either way
 # before a byte of it is written, so pico.meta stays byte for byte as it
 # was. Files with one link are no such doubt: a second plain run there ends
-# 0 as the first. As root under ulimit -n 5 no listing can be opened and
-# no run can succeed, and pico.meta is kept all the same. Root ignores the
-# folder's mode, so the runs in it are nobody's (65534); without root and
-# setpriv the test is skipped.
+# 0 as the first. Under ulimit -n 5 no listing can be opened and no run
+# can succeed, and pico.meta is kept all the same; so as root, which
+# ignores the folder's mode. As root the other runs are nobody's (65534);
+# without setpriv the test is skipped.
 source "$(dirname "$0")/helpers.sh"
-if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
-  echo "SKIPPED: needs root and setpriv (util-linux) to run as nobody"
-  exit 77
+unprivileged=()
+if [ "$(id -u)" -eq 0 ]; then
+  if ! command -v setpriv >/dev/null; then
+    echo "SKIPPED: running as root, and setpriv (util-linux) is missing to run as nobody"
+    exit 77
+  fi
+  unprivileged=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 0755 "$scratch"
 fi
-chmod 0755 "$scratch"
 
 make_demo_program "$scratch/reference"
 run_reference "$scratch/reference" "$UCFORGE" demo
@@ -29,15 +33,16 @@ fatal_line() {  # STATUS
   esac
 }
 
-# Who runs (nobody, or root under ulimit -n 5); ucforge's arguments; a
+# Who runs (the unprivileged runner, or the caller under ulimit -n 5);
+# ucforge's arguments; a
 # link made beforehand (NAME->pico.meta symbolic, NAME=pico.meta hard);
 # the status (any but 0 where empty) and the line before the fatal line.
 row=0
 while IFS='|' read -r runner arguments link status_expected refusal; do
   row=$((row + 1))
   read -r -a arguments <<<"$arguments"
-  label="ucforge ${arguments[*]} as $runner${link:+ with $link}"
-  [ "$runner" = nobody ] || label+=" under ulimit -n 5"
+  label="ucforge ${arguments[*]}${link:+ with $link}"
+  [ "$runner" = unprivileged ] || label+=" under ulimit -n 5"
   dir=$scratch/$row/work
   make_demo_program "$dir"
   cp -R "$scratch/reference" "$dir/.."
@@ -46,20 +51,20 @@ while IFS='|' read -r runner arguments link status_expected refusal; do
     *=*) ln "$dir/${link#*=}" "$dir/${link%%=*}" ;;
   esac
   put_earlier_outputs "$dir" "${ucforge_outputs[@]}"
-  chown -R -h 65534:65534 "$dir"
-  chmod 0300 "$dir"
+  [ ${#unprivileged[@]} -eq 0 ] || chown -R -h 65534:65534 "$dir"
   runs=1
   [ "$status_expected" != 0 ] || runs=2
   for run in $(seq $runs); do
     run_label=$label
     [ "$run" -eq 1 ] || run_label+=", run $run"
-    if [ "$runner" = nobody ]; then
-      (cd "$dir" && exec setpriv --reuid=65534 --regid=65534 --clear-groups \
-        "$UCFORGE" "${arguments[@]}" >../stdout 2>../stderr)
+    chmod 0300 "$dir"
+    if [ "$runner" = unprivileged ]; then
+      (cd "$dir" && exec "${unprivileged[@]}" "$UCFORGE" "${arguments[@]}" >../stdout 2>../stderr)
     else
       (cd "$dir" && ulimit -n 5 && exec "$UCFORGE" "${arguments[@]}") >"$dir/../stdout" 2>"$dir/../stderr"
     fi
     status=$?
+    chmod 0755 "$dir"
     # kept_or_whole takes a 0 for any run; none but the plain ones may end so.
     [ $status -ne 0 ] || [ "$status_expected" = 0 ] || fail "$run_label: status 0"
     if [ -n "$refusal" ] && [ $status -eq "$status_expected" ]; then
@@ -69,18 +74,17 @@ while IFS='|' read -r runner arguments link status_expected refusal; do
     cmp -s "$EXAMPLES/project/pico.meta" "$dir/pico.meta" || fail "$run_label: pico.meta was written"
     kept_or_whole "$run_label" $status "$status_expected" "$dir" "${ucforge_outputs[@]}"
   done
-  chmod 0755 "$dir"
 done <<'EOF'
-nobody|demo > pico.meta||246|pico.meta is the same file as pico.meta
-nobody|demo > x.log|x.log=pico.meta|246|cannot compare x.log with the format files
-nobody|demo|demo.list->pico.meta|251|demo.list is the same file as pico.meta
-nobody|demo|demo.icode->pico.meta|250|demo.icode is the same file as pico.meta
-nobody|demo|demo.list=pico.meta|251|cannot compare demo.list with the format files
-nobody|demo|demo.icode=pico.meta|250|cannot compare demo.icode with the format files
-nobody|demo||0|
-root|demo > pico.meta|||
-root|demo|demo.list->pico.meta||
-root|demo|demo.icode->pico.meta||
-root|demo|demo.list=pico.meta||
+unprivileged|demo > pico.meta||246|pico.meta is the same file as pico.meta
+unprivileged|demo > x.log|x.log=pico.meta|246|cannot compare x.log with the format files
+unprivileged|demo|demo.list->pico.meta|251|demo.list is the same file as pico.meta
+unprivileged|demo|demo.icode->pico.meta|250|demo.icode is the same file as pico.meta
+unprivileged|demo|demo.list=pico.meta|251|cannot compare demo.list with the format files
+unprivileged|demo|demo.icode=pico.meta|250|cannot compare demo.icode with the format files
+unprivileged|demo||0|
+ulimit|demo > pico.meta|||
+ulimit|demo|demo.list->pico.meta||
+ulimit|demo|demo.icode->pico.meta||
+ulimit|demo|demo.list=pico.meta||
 EOF
 finish
