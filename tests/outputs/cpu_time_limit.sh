@@ -40,11 +40,12 @@ run_at_the_limit() {  # DIR RUN PROGRAM ARG...
   } 2>/dev/null
 }
 
-# A start for stop_run: PROGRAM runs under ulimit -S -t 2 in a process that
-# has used a second, with every signal at its default action.
+# A start for stop_run: PROGRAM runs in a process that has used a second,
+# under a limit that even a slow build (a sanitizer's) does not reach, with
+# every signal at its default action.
 start_after_a_second() {  # DIR PROGRAM ARG...
   (
-    ulimit -S -t 2
+    ulimit -S -t 60
     spend_until 1000
     exec env --default-signal -C "$1" "${@:2}" >"${console:-/dev/null}" 2>/dev/null
   ) &

@@ -186,6 +186,13 @@ check_default_signals_reach() {
   done
 }
 
+# Whether PROGRAM serves the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+# SIGABRT) as the other signals that end it: a build with AddressSanitizer
+# leaves them to the sanitizer's own reports.
+serves_faults() {  # PROGRAM
+  ! grep -q -a -F __asan_init "$1"
+}
+
 # Sets found to the temporary files in DIR, by a glob of bash alone.
 find_temporaries() {  # DIR
   if shopt -q nullglob; then

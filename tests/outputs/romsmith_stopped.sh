@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# romsmith writing an EEPROM image of 512 MiB (-e 1048576) stopped by
-# SIGTERM and by SIGINT at several points, and by the other signals whose
-# default action ends the process (a core dump among them; no core is
-# written here) while it writes both temporary files and at its summary:
-# the earlier otp.dat and eeprom.dat are left as they were and the status
-# is the signal's, or both are the new ones whole; no temporary file is
-# left.
+# romsmith writing an EEPROM image of 512 MiB (-e 1048576) stopped by a
+# signal whose default action ends the process (those that dump a core
+# too; no core is written here): SIGTERM and SIGINT at several points,
+# SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU and SIGABRT while it writes both
+# temporary files and at its summary, the other signals, the real-time
+# ones and the faults sent by kill while it writes (the faults are never
+# blocked, so at the renames they may leave a mix). The earlier otp.dat
+# and eeprom.dat are left as they were and the status is the signal's, or
+# both are the new ones whole; no temporary file is left.
 source "$(dirname "$0")/helpers.sh"
 check_default_signals_reach
 
@@ -21,6 +23,14 @@ make_image_inputs "$scratch/work"
 while IFS='|' read -r signal status_of_signal pattern temporaries delay; do
   label="SIG$signal ${pattern:+at \"$pattern\" }"
   label+="${temporaries:+at $temporaries temporary files }+${delay} s"
+  case $signal in
+    SEGV | BUS | FPE | ILL | ABRT)
+      if ! serves_faults "$ROMSMITH"; then
+        echo "SKIPPED: $label: a build with AddressSanitizer leaves it to the sanitizer"
+        continue
+      fi
+      ;;
+  esac
   put_earlier_outputs "$scratch/work" "${romsmith_outputs[@]}"
   stop_run start_with_default_signals "$scratch/work" "$pattern" "$temporaries" "$delay" "$signal" \
     "$ROMSMITH" -e 1048576
@@ -45,5 +55,19 @@ XCPU|152||2|0
 XCPU|152|eeprom size*||0
 ABRT|134||2|0
 ABRT|134|eeprom size*||0
+USR2|140||2|0
+PWR|158||2|0
+STKFLT|144||2|0
+VTALRM|154||2|0
+PROF|155||2|0
+IO|157||2|0
+RTMIN|162||2|0
+RTMAX|192||2|0
+SYS|159||2|0
+TRAP|133||2|0
+BUS|135||2|0
+FPE|136||2|0
+ILL|132||2|0
+SEGV|139||2|0
 EOF
 finish

@@ -9,6 +9,14 @@
 source "$(dirname "$0")/helpers.sh"
 signal=$1
 signal_status=$2
+case $signal in
+  SEGV | BUS | FPE | ILL | ABRT)
+    if ! serves_faults "$UCFORGE"; then
+      echo "SKIPPED: a build with AddressSanitizer leaves SIG$signal to the sanitizer"
+      exit 77
+    fi
+    ;;
+esac
 check_default_signals_reach
 
 make_long_program "$scratch/reference" 160000
