@@ -90,7 +90,8 @@ std::optional<CodeBlockModel> model_code_block(const std::string& text, bool low
 }
 
 void check_code_block_model(const CodeBlockModel& model, const unsigned char* front,
-                            const unsigned char* content, size_t content_length, bool padded) {
+                            size_t front_room, const unsigned char* content, size_t content_length,
+                            bool padded) {
   const size_t length = model.data.size();
   const size_t crc_end = length + 2;
   if (content_length != (padded ? (crc_end + 15) / 16 * 16 : crc_end))
@@ -105,6 +106,8 @@ void check_code_block_model(const CodeBlockModel& model, const unsigned char* fr
   for (size_t i = 0; i < length; ++i) {
     const int64_t index = kFirstData + static_cast<int64_t>(i);
     if (crc < model.record_crcs.size() && index == model.record_crcs[crc]) {
+      if (index - kRecordBytes < -static_cast<int64_t>(front_room))
+        invariant_broken("a record reaches in front of the block's buffer");
       unsigned char record[kRecordBytes];
       for (int64_t k = 0; k < kRecordBytes; ++k)
         record[k] = static_cast<unsigned char>(at(index - kRecordBytes + k));

@@ -29,13 +29,15 @@ std::optional<CodeBlockModel> model_code_block(const std::string& text, bool low
 
 // Holds the block against the model: content is the block from index 4 on
 // (deciphered when it was encrypted), front the block's first header byte
-// in its buffer, for records that reach in front of it. The data must be
+// in its buffer, with front_room bytes of the buffer in front of it, for
+// records that reach in front of the block. The data must be
 // the model's, each record CRC the CRC of the 32 bytes before it (the
 // header's four bytes counting as zero, as they stood when the record was
 // closed), and the block CRC follows the data; padded, zero bytes follow
 // it up to a multiple of 16.
 void check_code_block_model(const CodeBlockModel& model, const unsigned char* front,
-                            const unsigned char* content, size_t content_length, bool padded);
+                            size_t front_room, const unsigned char* content, size_t content_length,
+                            bool padded);
 
 // For a block without a model: its CRC-16 (high byte first) over the data
 // in front of it; padded, the CRC stands in front of fewer than 16 zero

@@ -31,6 +31,11 @@ unsigned char* block_start(int choice, unsigned offset) {
   return otp_buffer + offset % (kOtpBufferSize + 1);
 }
 
+// The first byte of the buffer that start lies in.
+const unsigned char* buffer_start(const unsigned char* start) {
+  return start >= otp_buffer && start <= otp_buffer + kOtpBufferSize ? otp_buffer : image_buffer;
+}
+
 // The block at start: AA 55, the length behind the header, and the cursor
 // moved past it.
 void check_block(const unsigned char* start, const unsigned char* end) {
@@ -79,9 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unsigned char* const start = block_start(choice, offset);
   const bool to_otp = (flags & kToOtpImage) != 0;
   // The other cursor, where a block to the OTP image leaves its empty block.
-  unsigned char* const other = start >= otp_buffer && start <= otp_buffer + kOtpBufferSize
-                                   ? image_buffer + 0x100
-                                   : otp_buffer + 2;
+  unsigned char* const other =
+      buffer_start(start) == otp_buffer ? image_buffer + 0x100 : otp_buffer + 2;
   unsigned char* otp_cursor = to_otp ? start : other;
   unsigned char* image_cursor = to_otp ? other : start;
   AesContext context = fresh_context();
@@ -110,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<CodeBlockModel> model =
       model_code_block(content, low_byte_first, records, base);
   if (model)
-    check_code_block_model(*model, start, plain.data(), plain.size(), encrypt);
+    check_code_block_model(*model, start, static_cast<size_t>(start - buffer_start(start)),
+                           plain.data(), plain.size(), encrypt);
   else
     check_code_block_crc(plain.data(), plain.size(), encrypt);
   return 0;
