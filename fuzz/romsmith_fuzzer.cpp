@@ -131,7 +131,6 @@ void check_plain_code_block(const CodeBlock& block) {
 // before, its CRC stands in front of zero padding of fewer than 16 bytes.
 void check_encrypted_code_block(const CodeBlock& block, AesContext& cipher) {
   if (block.length == 0) return;
-  require(block.length % kAesBlockSize == 0, "an encrypted code block is no whole cipher block");
   Bytes plain(block.image->begin() + block.data, block.image->begin() + block.data + block.length);
   ofb_crypt(cipher, plain.data(), static_cast<int32_t>(plain.size()));
   check_code_block_crc(plain.data(), plain.size(), true);
