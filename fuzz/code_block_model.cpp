@@ -2,19 +2,13 @@
 
 #include "bitwise_crc16.h"
 #include "fuzz_harness.h"
+#include "plain_hex_digit.h"
 
 namespace {
 
 constexpr int64_t kFirstData = 4;  // behind the block header
 constexpr int64_t kRecordBytes = 32;
 constexpr int64_t kSlot = 34;  // the record bytes and their CRC
-
-int plain_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 class Layout {
  public:
@@ -74,7 +68,7 @@ std::optional<CodeBlockModel> model_code_block(const std::string& text, bool low
     if (digits < 1 || digits > 8) return std::nullopt;
     uint32_t value = 0;
     for (size_t i = start; i < digits_end; ++i) {
-      const int digit = plain_digit(text[i]);
+      const int digit = plain_hex_digit(text[i]);
       if (digit < 0) return std::nullopt;
       value = value << 4 | static_cast<uint32_t>(digit);
     }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "plain_hex_digit.h"
+
 namespace {
 
 constexpr size_t kLongestLine = 98;  // read as one piece with its line end
@@ -9,19 +11,12 @@ constexpr size_t kShortLine = 9;     // holds no instruction
 constexpr int kTableWords = 10000;
 constexpr uint32_t kConstantHeader = 0x20200040;
 
-int plain_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The digits of line from at on, count of them, as a number; false when
 // one is no digit.
 bool digits(const std::string& line, size_t at, size_t count, uint32_t& value) {
   value = 0;
   for (size_t i = at; i < at + count; ++i) {
-    const int digit = i < line.size() ? plain_digit(line[i]) : -1;
+    const int digit = i < line.size() ? plain_hex_digit(line[i]) : -1;
     if (digit < 0) return false;
     value = value << 4 | static_cast<uint32_t>(digit);
   }
@@ -46,7 +41,7 @@ bool read_line(const std::string& line, Instruction& instruction, bool& taken) {
   taken = false;
   if (line.size() <= kShortLine || line.find(':') != std::string::npos) return true;
   const char first = line[0];
-  if (plain_digit(first) < 0 && first != ' ' && first != '+' && first != '-') return true;
+  if (plain_hex_digit(first) < 0 && first != ' ' && first != '+' && first != '-') return true;
   if (!digits(line, 0, 5, instruction.address) || line[5] != ' ' ||
       !digits(line, 6, 8, instruction.word) || (line.size() > 14 && line[14] != ' '))
     return false;
