@@ -11,8 +11,11 @@
 // A run that ends with 0 and builds images must leave otp.dat and its image
 // file, each a chain of blocks up to its end marker whose code block CRCs,
 // end marker sums and image CRC hold (encrypted code blocks deciphered
-// first); any other run must leave no image file and nothing else beside
-// its inputs.
+// first); an out.rom of plain lines read with record CRCs must give the
+// bytes and record CRCs of the target's own reading at the record base of
+// -r. Any other run must leave no image file and nothing else beside its
+// inputs. No run may leave a temporary file, counted before anything
+// resets the run state (which would remove it).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -27,11 +31,14 @@
 #include <vector>
 
 #include "aes.h"
+#include "bitwise_crc16.h"
+#include "code_block_model.h"
 #include "exit_codes.h"
 #include "fuzz_harness.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
 #include "options.h"
+#include "rom_block.h"
 #include "run.h"
 
 namespace {
@@ -57,18 +64,6 @@ const char* const kInputNames[] = {"ramcode.rom",
                                    "pw",
                                    "iv"};
 const char* const kImageFiles[] = {"otp.dat", "eeprom.dat", "flash.dat"};
-
-// CRC-16/CCITT-FALSE bit by bit: polynomial 0x1021, register from 0xFFFF,
-// most significant bit first, no final exclusive-or.
-unsigned crc16(const unsigned char* bytes, size_t count) {
-  unsigned crc = 0xFFFF;
-  for (size_t i = 0; i < count; ++i) {
-    crc ^= static_cast<unsigned>(bytes[i]) << 8;
-    for (int bit = 0; bit < 8; ++bit)
-      crc = (crc & 0x8000) != 0 ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
-  }
-  return crc;
-}
 
 unsigned be16(const Bytes& b, size_t at) { return static_cast<unsigned>((b[at] << 8) | b[at + 1]); }
 unsigned le16(const Bytes& b, size_t at) { return static_cast<unsigned>(b[at] | (b[at + 1] << 8)); }
@@ -129,26 +124,35 @@ void take_empty_code_block(const Bytes& image, size_t& p) {
 // Data and CRC-16 (high byte first) of a block in clear.
 void check_plain_code_block(const CodeBlock& block) {
   if (block.length == 0) return;  // the file was missing
-  require(block.length >= 2, "a code block is shorter than its CRC");
-  const unsigned char* data = block.image->data() + block.data;
-  const size_t count = block.length - 2;
-  require(crc16(data, count) == static_cast<unsigned>((data[count] << 8) | data[count + 1]),
-          "code block CRC differs");
+  check_code_block_crc(block.image->data() + block.data, block.length, false);
 }
 
 // An encrypted block: deciphered with the keystream going on from the block
 // before, its CRC stands in front of zero padding of fewer than 16 bytes.
 void check_encrypted_code_block(const CodeBlock& block, AesContext& cipher) {
   if (block.length == 0) return;
-  require(block.length % kAesBlockSize == 0, "an encrypted code block is no whole cipher block");
   Bytes plain(block.image->begin() + block.data, block.image->begin() + block.data + block.length);
   ofb_crypt(cipher, plain.data(), static_cast<int32_t>(plain.size()));
-  for (size_t pad = 0; pad < kAesBlockSize && pad + 2 <= plain.size(); ++pad) {
-    const size_t count = plain.size() - pad - 2;
-    if (crc16(plain.data(), count) == be16(plain, count)) return;
-    if (plain[plain.size() - pad - 1] != 0) break;
+  check_code_block_crc(plain.data(), plain.size(), true);
+}
+
+// The out.rom block, never encrypted. Read with record CRCs from an out.rom
+// of plain lines, it holds the bytes and record CRCs that the lines give at
+// the record base of -r.
+void check_out_rom_block(const CodeBlock& block, const Settings& settings,
+                         const std::string* out_rom) {
+  const int32_t flags = settings.out_rom_reader_flags;
+  std::optional<CodeBlockModel> model;
+  if (out_rom != nullptr && (flags & kRecordCrcs) != 0)
+    model = model_code_block(*out_rom, (flags & kWordsLowByteFirst) != 0, true,
+                             flags >> kRecordBaseShift);
+  if (!model) {
+    check_plain_code_block(block);
+    return;
   }
-  invariant_broken("deciphered code block CRC differs");
+  const size_t header = block.data - 4;
+  check_code_block_model(*model, block.image->data() + header, header,
+                         block.image->data() + block.data, block.length, false);
 }
 
 // Data blocks from p on, as long as one stands there and p is below limit.
@@ -200,16 +204,17 @@ void check_code_blocks(const CodeBlock& ramcode, const CodeBlock* fwram, Keystre
 // Returns the OTP length behind it, 0 when neither stands at p.
 size_t otp_crc_end(const Bytes& otp, size_t p, size_t end) {
   if (p + 2 > otp.size()) return 0;
-  const unsigned crc = crc16(otp.data() + 2, p - 2);
+  const unsigned crc = bitwise_crc16(otp.data() + 2, p - 2);
   if (crc != 0x55AA && crc == be16(otp, p) && (end == 0 || end == p + 2)) return p + 2;
   static const unsigned char kEscape[] = {0xAA, 0x55, 0x00, 0x00, 0x35, 0x12};
   if (crc == 0x55AA && (end == 0 || end == p + 8) && p + 8 <= otp.size() &&
-      std::memcmp(&otp[p], kEscape, 6) == 0 && crc16(otp.data() + 2, p + 4) == be16(otp, p + 6))
+      std::memcmp(&otp[p], kEscape, 6) == 0 &&
+      bitwise_crc16(otp.data() + 2, p + 4) == be16(otp, p + 6))
     return p + 8;
   return 0;
 }
 
-void check_images(const Settings& settings) {
+void check_images(const Settings& settings, const std::string* out_rom) {
   const Bytes image = read_image_file(settings.image_file_name);
   const Bytes otp = read_image_file("otp.dat");
   const bool flash = settings.image_kind == kFlashImage;
@@ -288,7 +293,7 @@ void check_images(const Settings& settings) {
     require(xip >= p + 4 && (settings.bank_mode != 0 || xip == p + 4),
             "the XIP offset lies in front of the banks");
     p = xip - 4;
-    check_plain_code_block(take_code_block(image, p));
+    check_out_rom_block(take_code_block(image, p), settings, out_rom);
   } else {
     check_end_marker(image, image_data, p);
     p += 6;
@@ -301,7 +306,8 @@ void check_images(const Settings& settings) {
   require(image.size() >= p + 2, "image fill runs past the image");
   for (size_t i = p; i + 2 < image.size(); ++i) require(image[i] == 0xFF, "image fill is not 0xFF");
   const size_t crc_at = image.size() - 2;
-  require(crc16(image.data() + kind, crc_at - kind) == be16(image, crc_at), "image CRC differs");
+  require(bitwise_crc16(image.data() + kind, crc_at - kind) == be16(image, crc_at),
+          "image CRC differs");
 
   // The OTP image: its data blocks, in a flash image its own XIP offset
   // block, end marker, 0xFF and out.rom block, then its CRC-16.
@@ -328,7 +334,7 @@ void check_images(const Settings& settings) {
     require(q < otp.size() && otp[q] == 0xFF, "no 0xFF behind the OTP end marker");
     ++q;
     require(le16(otp, xip_block + 6) == ((q + 4) & 0xFFFF), "OTP XIP offset differs");
-    check_plain_code_block(take_code_block(otp, q));
+    check_out_rom_block(take_code_block(otp, q), settings, out_rom);
     end = otp_crc_end(otp, q, crc_end);
   } else if (!encrypted) {
     // Data blocks up to the CRC, which ends otp.dat.
@@ -363,6 +369,14 @@ std::set<std::string> listing(const char* folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
     names.insert(entry.path().filename().string());
   return names;
+}
+
+// The temporary files of outputs among names: an output is written to one
+// of these until the run commits or discards it.
+size_t temporary_files(const std::set<std::string>& names) {
+  size_t count = 0;
+  for (const std::string& name : names) count += name.rfind(".romsmith-", 0) == 0 ? 1 : 0;
+  return count;
 }
 
 // `romsmith` and the words, as main gets them.
@@ -413,11 +427,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::set<std::string> inputs;
   std::set<std::string> format_inputs;
   std::vector<std::pair<const char*, std::string>> written;
+  std::optional<std::string> out_rom;
   for (size_t i = 0; i < std::size(kInputNames); ++i) {
     if (i + 1 >= parts.size() || parts[i + 1].empty()) continue;
     const std::string bytes = parts[i + 1] == kEmptyFile ? std::string() : parts[i + 1];
     write_input_file(kInputNames[i], &bytes);
     written.emplace_back(kInputNames[i], bytes);
+    if (std::strcmp(kInputNames[i], "out.rom") == 0) out_rom = bytes;
     const std::filesystem::path path(kInputNames[i]);
     (path.has_parent_path() ? format_inputs : inputs).insert(path.filename().string());
   }
@@ -439,18 +455,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const RunRefused&) {
     status = kExitFailure;
   }
+  // Resetting the run state discards pending outputs, so the folders are
+  // listed first.
+  std::set<std::string> left = listing(".");
+  const std::set<std::string> format_left = listing("../format");
+  require(temporary_files(left) == 0 && temporary_files(format_left) == 0,
+          "a run left a temporary file");
   reset_run_state();
 
   require(status == kExitSuccess || status == kExitFailure || status == kExitBadOption,
           "exit code outside 0, 1 and 2");
   if (options_end != kRunImages)
     require(status == options_end, "the run ended otherwise than its options say");
-  require(listing("../format") == format_inputs, "the run changed the format folder");
-  std::set<std::string> left = listing(".");
+  require(format_left == format_inputs, "the run changed the format folder");
   if (status == kExitSuccess && options_end == kRunImages) {
     require(left.erase("otp.dat") == 1, "a finished run left no otp.dat");
     require(left.erase(settings.image_file_name) == 1, "a finished run left no image file");
-    check_images(settings);
+    check_images(settings, out_rom ? &*out_rom : nullptr);
   } else {
     for (const char* name : kImageFiles)
       require(inputs.count(name) == 0 && left.count(name) == 0,

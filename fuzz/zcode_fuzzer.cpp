@@ -2,19 +2,41 @@
 // chooses the call: bit 0 the bank mode (1 or 2), bit 1 the checksum flag,
 // bit 2 the input is zcode.rom instead of program.lis, bit 3 the banks
 // start near the end of the image buffer. The rest is the file.
-// A zcode.rom written from program.lis must give the same bytes again
-// when it is read back without program.lis.
+// The banks from a program.lis of plain lines must hold its words, by the
+// target's own reading; a zcode.rom written from program.lis must give the
+// same bytes again when it is read back without program.lis.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fuzz_harness.h"
 #include "image_buffers.h"
 #include "image_run_files.h"
+#include "listing_banks_model.h"
 #include "zcode.h"
+
+namespace {
+
+// The banks' bytes against the words that the listing's lines give.
+void check_listing_words(const unsigned char* start, const unsigned char* end,
+                         const std::string& listing, int bank_mode, int checksum_flag) {
+  const std::optional<std::vector<uint32_t>> words =
+      model_listing_banks(listing, bank_mode == 1 ? 64 : 128, checksum_flag != 0);
+  if (!words) return;
+  if (static_cast<size_t>(end - start) != 4 * words->size())
+    invariant_broken("the banks hold another number of words than program.lis gives");
+  for (size_t i = 0; i < words->size(); ++i) {
+    const unsigned char* at = start + 4 * i;
+    const uint32_t word = static_cast<uint32_t>(at[0]) << 24 | at[1] << 16 | at[2] << 8 | at[3];
+    if (word != (*words)[i]) invariant_broken("a bank word differs from program.lis");
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return -1;
@@ -36,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (end < start || end - start > 40000) invariant_broken("banks outside the zcode table size");
   if (fallback) return 0;
+  check_listing_words(start, end, content, bank_mode, checksum_flag);
 
   // A run that ends well replaces zcode.rom with the one it wrote.
   commit_outputs();

@@ -60,8 +60,13 @@ void EmptyScratch() {
     std::filesystem::remove_all(entry.path(), ignored);
 }
 
+// Standard error as the process got it: -close_fd_mask=2 sends descriptor
+// 2 to /dev/null after LLVMFuzzerInitialize, and a broken check must still
+// say which it is.
+int checkMessages = STDERR_FILENO;
+
 [[noreturn]] void Broken(const char* what) {
-  std::fprintf(stderr, "invariant broken: %s\n", what);
+  dprintf(checkMessages, "invariant broken: %s\n", what);
   std::abort();
 }
 
@@ -284,6 +289,12 @@ void EnterScratch() {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const int copy = dup(STDERR_FILENO);
+  if (copy >= 0) checkMessages = copy;
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (scratch.empty()) EnterScratch();
