@@ -36,6 +36,7 @@ while IFS='|' read -r text out err status_expected refusal; do
     (cd "$dir" && exec "$ROMSMITH" >>"$scratch/stdout" 2>>"$scratch/stderr")
   fi
   status=$?
+  echo "$label: status $status"
   [ $status -eq "$status_expected" ] || fail "$label: status $status, expected $status_expected"
   [ "$(readlink "$dir/eeprom.dat")" = "$text" ] || fail "$label: eeprom.dat is no longer the link"
   no_temporaries "$label" "$dir"
@@ -47,7 +48,6 @@ while IFS='|' read -r text out err status_expected refusal; do
     same_as "$label" "$reference" "$dir" otp.dat
     continue
   fi
-  echo "$label: status $status"
   same_as "$label" "$dir/../earlier" "$dir" otp.dat
   # The refused file keeps its line, and below it comes the console alone.
   head -n 1 "$scratch/stdout" | grep -qx 'earlier standard out' ||
