@@ -231,8 +231,9 @@ wait_for_temporaries() {  # DIR COUNT
 # it SIGNAL at a point given by three steps: when PATTERN is not empty, its
 # console is read up to a line that matches it (a bash pattern); when
 # TEMPORARIES is not empty, until that many temporary files are there; then
-# DELAY seconds. Sets status to the program's exit status. Bash's own line
-# on a job that a hangup ended goes nowhere: the status tells.
+# DELAY seconds. Sets status to the program's exit status. The console
+# after that point goes to the file console_rest names, or nowhere. Bash's
+# own line on a job that a hangup ended goes nowhere: the status tells.
 stop_run() {  # START DIR PATTERN TEMPORARIES DELAY SIGNAL PROGRAM ARG...
   local start=$1 dir=$2 pattern=$3 count=$4 delay=$5 signal=$6 line console=$scratch/console
   shift 6
@@ -252,7 +253,7 @@ stop_run() {  # START DIR PATTERN TEMPORARIES DELAY SIGNAL PROGRAM ARG...
     [ -n "$count" ] && wait_for_temporaries "$dir" "$count"
     nap "$delay"
     signal_at_stop "$dir" "$signal"
-    cat <&3 >/dev/null
+    cat <&3 >"${console_rest:-/dev/null}"
     exec 3<&-
     wait "$pid"
     status=$?
