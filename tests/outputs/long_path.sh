@@ -21,11 +21,11 @@ for level in {1..20}; do
 done
 [ ${#PWD} -gt 4096 ] || { echo "the long path is only ${#PWD} characters"; exit 1; }
 
-# The program and its arguments, and the point of the signal: the console
-# line that the wait starts from, and the wait (romsmith writes its
-# console at its end, and the 512 MiB image for some 0.3 s before it).
-# The point lies before the end, so the status must be the signal's.
-while IFS='|' read -r program arguments pattern delay; do
+# The program and its arguments, and the point of the signal (as in
+# stop_run: a console line, a number of temporary files, a wait), which
+# lies before the end, so the status must be the signal's. A run that
+# wrote its outputs in place would make no temporary file and end first.
+while IFS='|' read -r program arguments pattern temporaries delay; do
   read -r -a arguments <<<"$arguments"
   if [ "$program" = ucforge ]; then
     command=("$UCFORGE" "${arguments[@]}") outputs=("${ucforge_outputs[@]}")
@@ -39,9 +39,10 @@ while IFS='|' read -r program arguments pattern delay; do
   if [ "$program" = ucforge ]; then make_long_program work 160000; else make_image_inputs work; fi
   cd work || exit 1
 
-  label="$program in a path of ${#PWD} characters, SIGTERM ${pattern:+at \"$pattern\" }+$delay s"
+  label="$program in a path of ${#PWD} characters, SIGTERM ${pattern:+at \"$pattern\" }"
+  label+="at $temporaries temporary files +$delay s"
   put_earlier_outputs . "${outputs[@]}"
-  stop_run start_with_default_signals . "$pattern" '' "$delay" TERM "${command[@]}"
+  stop_run start_with_default_signals . "$pattern" "$temporaries" "$delay" TERM "${command[@]}"
   # kept_or_whole takes a 0 for a signal that came too late.
   [ "$status" -ne 0 ] || fail "$label: status 0, the signal came after the end"
   [ "$seen" -gt 0 ] || fail "$label: no temporary file there while it wrote"
@@ -53,7 +54,7 @@ while IFS='|' read -r program arguments pattern delay; do
   kept_or_whole "$label" "$status" 0 . "${outputs[@]}"
   cd ../.. || exit 1
 done <<'EOF'
-ucforge|long|file *|0.005
-romsmith|-e 1048576||0.1
+ucforge|long|file *|1|0
+romsmith|-e 1048576||2|0
 EOF
 finish
