@@ -58,12 +58,7 @@ lower_the_limit() {
   prlimit --pid "$pid" --cpu=1: || fail "prlimit could not lower the limit of $pid"
 }
 
-make_long_program "$scratch/ucforge/reference" 160000
-run_reference "$scratch/ucforge/reference" "$UCFORGE" long
-make_long_program "$scratch/ucforge/work" 160000
-make_image_inputs "$scratch/romsmith/reference"
-run_reference "$scratch/romsmith/reference" "$ROMSMITH" -e 1048576
-make_image_inputs "$scratch/romsmith/work"
+prepare_long_runs
 
 # The program; the milliseconds of its run before the limit (a run of
 # ucforge takes some 150, of which its final step the last 20, one of

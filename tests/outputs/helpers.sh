@@ -54,6 +54,32 @@ make_image_inputs() {  # DIR
   cp "$EXAMPLES/project/fwram.rom" "$1/"
 }
 
+# The long runs of both programs that tests hold at a chosen moment, each
+# with a reference folder and a work folder: ucforge's program of 160,000
+# instructions in $scratch/ucforge, romsmith -e 1048576 in $scratch/romsmith.
+prepare_long_runs() {
+  make_long_program "$scratch/ucforge/reference" 160000
+  run_reference "$scratch/ucforge/reference" "$UCFORGE" long
+  make_long_program "$scratch/ucforge/work" 160000
+  make_image_inputs "$scratch/romsmith/reference"
+  run_reference "$scratch/romsmith/reference" "$ROMSMITH" -e 1048576
+  make_image_inputs "$scratch/romsmith/work"
+}
+
+# Root ignores a folder's mode, so as root the programs run as nobody
+# (65534): as_nobody is the command that runs the rest of a line so, and
+# empty for any other user. As root without setpriv the test is skipped.
+nobody_when_root() {
+  as_nobody=()
+  [ "$(id -u)" -eq 0 ] || return 0
+  if ! command -v setpriv >/dev/null; then
+    echo "SKIPPED: running as root, and setpriv (util-linux) is missing to run as nobody"
+    exit 77
+  fi
+  as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 0755 "$scratch"
+}
+
 # Earlier outputs that no run writes: one line naming the file. The copies
 # in DIR/../earlier are what a run that does not reach its end must leave.
 put_earlier_outputs() {  # DIR NAME...

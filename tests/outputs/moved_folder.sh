@@ -13,12 +13,7 @@ move_folder() {
   mv "$dir" "$moved" || fail "$label: cannot move the folder"
 }
 
-make_long_program "$scratch/ucforge/reference" 160000
-run_reference "$scratch/ucforge/reference" "$UCFORGE" long
-make_long_program "$scratch/ucforge/work" 160000
-make_image_inputs "$scratch/romsmith/reference"
-run_reference "$scratch/romsmith/reference" "$ROMSMITH" -e 1048576
-make_image_inputs "$scratch/romsmith/work"
+prepare_long_runs
 
 # The program and its arguments; the point where it is held (as in
 # stop_run: a console line, a number of temporary files); the signal after

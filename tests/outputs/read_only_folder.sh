@@ -11,15 +11,7 @@
 # root the programs run as nobody (65534); without setpriv the test is
 # skipped.
 source "$(dirname "$0")/helpers.sh"
-runner=()
-if [ "$(id -u)" -eq 0 ]; then
-  if ! command -v setpriv >/dev/null; then
-    echo "SKIPPED: running as root, and setpriv (util-linux) is missing to run as nobody"
-    exit 77
-  fi
-  runner=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  chmod 0755 "$scratch"
-fi
+nobody_when_root
 
 # The inputs of each program; romsmith's program.lis gives -z1 two zcode
 # words, so that it writes zcode.rom.
@@ -71,14 +63,14 @@ while IFS='|' read -r program arguments there tmp status_expected last_line; do
   done
   names_before=$(ls -A "$dir")
   chmod 0555 "$dir"
-  if "${runner[@]}" touch "$dir/new" 2>/dev/null; then
+  if "${as_nobody[@]}" touch "$dir/new" 2>/dev/null; then
     echo "$label: the runner can make a file in a folder of mode 0555"
     exit 1
   fi
   tmp_runner=()
   [ -z "$tmp" ] || tmp_runner=("${hide_tmp[@]}")
   (cd "$dir" &&
-    exec "${tmp_runner[@]}" "${runner[@]}" "${command[@]}" "${arguments[@]}" >../stdout 2>../stderr)
+    exec "${tmp_runner[@]}" "${as_nobody[@]}" "${command[@]}" "${arguments[@]}" >../stdout 2>../stderr)
   status=$?
   chmod 0755 "$dir"
   echo "$label: status $status"

@@ -11,15 +11,7 @@
 # ignores the folder's mode. As root the other runs are nobody's (65534);
 # without setpriv the test is skipped.
 source "$(dirname "$0")/helpers.sh"
-unprivileged=()
-if [ "$(id -u)" -eq 0 ]; then
-  if ! command -v setpriv >/dev/null; then
-    echo "SKIPPED: running as root, and setpriv (util-linux) is missing to run as nobody"
-    exit 77
-  fi
-  unprivileged=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  chmod 0755 "$scratch"
-fi
+nobody_when_root
 
 make_demo_program "$scratch/reference"
 run_reference "$scratch/reference" "$UCFORGE" demo
@@ -51,7 +43,7 @@ while IFS='|' read -r runner arguments link status_expected refusal; do
     *=*) ln "$dir/${link#*=}" "$dir/${link%%=*}" ;;
   esac
   put_earlier_outputs "$dir" "${ucforge_outputs[@]}"
-  [ ${#unprivileged[@]} -eq 0 ] || chown -R -h 65534:65534 "$dir"
+  [ ${#as_nobody[@]} -eq 0 ] || chown -R -h 65534:65534 "$dir"
   runs=1
   [ "$status_expected" != 0 ] || runs=2
   for run in $(seq $runs); do
@@ -59,7 +51,7 @@ while IFS='|' read -r runner arguments link status_expected refusal; do
     [ "$run" -eq 1 ] || run_label+=", run $run"
     chmod 0300 "$dir"
     if [ "$runner" = unprivileged ]; then
-      (cd "$dir" && exec "${unprivileged[@]}" "$UCFORGE" "${arguments[@]}" >../stdout 2>../stderr)
+      (cd "$dir" && exec "${as_nobody[@]}" "$UCFORGE" "${arguments[@]}" >../stdout 2>../stderr)
     else
       (cd "$dir" && ulimit -n 5 && exec "$UCFORGE" "${arguments[@]}") >"$dir/../stdout" 2>"$dir/../stderr"
     fi
