@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The working folder made append-only (chattr +a) while a SIGSTOP holds a
-# run in its writing of the final outputs, after the temporary files were
-# made: nothing could tell the run beforehand that its renames would fail.
+# run in its writing of the final outputs, after all its temporary files
+# were made (an output opened after the change would be staged, and its copy
+# made before the renames): nothing could tell the run beforehand that its
+# renames would fail.
 # The first rename fails with "cannot rename <its output>" and the file's
 # code; the earlier outputs stay as they were, and each temporary file,
 # which the folder now keeps, is named in a "cannot remove file" line by
@@ -61,6 +63,6 @@ while IFS='|' read -r program arguments pattern temporaries status_expected rena
   done
 done <<'EOF'
 romsmith|-e 1048576||2|1|cannot rename otp.dat
-ucforge|long|file *|1|252|cannot rename program.lis
+ucforge|long|file *|3|252|cannot rename program.lis
 EOF
 finish
