@@ -3,6 +3,7 @@
 #include "bitwise_crc16.h"
 #include "fuzz_harness.h"
 #include "plain_hex_digit.h"
+#include "plain_lines.h"
 
 namespace {
 
@@ -58,27 +59,22 @@ class Layout {
 std::optional<CodeBlockModel> model_code_block(const std::string& text, bool low_byte_first,
                                                bool records, int32_t base) {
   Layout layout(low_byte_first, records, base);
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    const bool line_end = end != std::string::npos;
-    if (!line_end) end = text.size();
-    size_t digits_end = end;
-    if (line_end && digits_end > start && text[digits_end - 1] == '\r') --digits_end;
-    const size_t digits = digits_end - start;
+  size_t start = 0;
+  for (PlainLine line; next_plain_line(text, start, line);) {
+    const size_t digits = line.end - line.begin;
     if (digits < 1 || digits > 8) return std::nullopt;
     uint32_t value = 0;
-    for (size_t i = start; i < digits_end; ++i) {
+    for (size_t i = line.begin; i < line.end; ++i) {
       const int digit = plain_hex_digit(text[i]);
       if (digit < 0) return std::nullopt;
       value = value << 4 | static_cast<uint32_t>(digit);
     }
     // A line of at most three characters, its line end counted as one, is
     // a byte line (two digits and CR LF among them).
-    if (digits + (line_end ? 1 : 0) <= 3)
+    if (digits + (line.line_end ? 1 : 0) <= 3)
       layout.put_byte(value);
     else
       layout.put_word(value);
-    start = line_end ? end + 1 : end;
   }
   return layout.finish();
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "plain_hex_digit.h"
+#include "plain_lines.h"
 
 namespace {
 
@@ -55,15 +56,9 @@ std::optional<std::vector<uint32_t>> model_listing_banks(const std::string& text
                                                          bool checksum) {
   std::vector<uint32_t> table(kTableWords, 0);
   int max = 0;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    const bool line_end = end != std::string::npos;
-    if (!line_end) end = text.size();
-    size_t text_end = end;
-    if (line_end && text_end > start && text[text_end - 1] == '\r') --text_end;
-    const std::string line = text.substr(start, text_end - start);
-    start = line_end ? end + 1 : end;
-
+  size_t start = 0;
+  for (PlainLine plain; next_plain_line(text, start, plain);) {
+    const std::string line = text.substr(plain.begin, plain.end - plain.begin);
     Instruction instruction{};
     bool taken = false;
     if (!read_line(line, instruction, taken)) return std::nullopt;
