@@ -29,10 +29,8 @@ Comparison CompareEntry(const std::string& name, const platform::FileIdentity& i
   struct stat status;
   if (::stat(name.c_str(), &status) != 0)
     return errno == ENOENT || errno == ELOOP ? Comparison::kOtherFile : Comparison::kUnknown;
-  return S_ISREG(status.st_mode) && status.st_dev == identity.device &&
-                 status.st_ino == identity.inode
-             ? Comparison::kSameFile
-             : Comparison::kOtherFile;
+  return platform::IdentityOf(status).SameFileAs(identity) ? Comparison::kSameFile
+                                                           : Comparison::kOtherFile;
 }
 
 // The working folder's names that end in ".meta", in name order; false when

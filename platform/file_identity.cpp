@@ -6,9 +6,7 @@
 
 namespace platform {
 
-namespace {
-
-FileIdentity FromStat(const struct stat& status) {
+FileIdentity IdentityOf(const struct stat& status) {
   FileIdentity identity;
   identity.regular = S_ISREG(status.st_mode);
   identity.directory = S_ISDIR(status.st_mode);
@@ -18,18 +16,16 @@ FileIdentity FromStat(const struct stat& status) {
   return identity;
 }
 
-}  // namespace
-
 FileIdentity IdentityOf(int descriptor) {
   struct stat status;
   if (descriptor < 0 || fstat(descriptor, &status) != 0) return FileIdentity();
-  return FromStat(status);
+  return IdentityOf(status);
 }
 
 FileIdentity IdentityOfName(const char* path) {
   struct stat status;
   if (path == nullptr || stat(path, &status) != 0) return FileIdentity();
-  return FromStat(status);
+  return IdentityOf(status);
 }
 
 const char* RunFiles::AddInput(const char* name, const FileIdentity& identity) {

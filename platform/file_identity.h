@@ -4,6 +4,7 @@
 // lead to one file.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -36,6 +37,8 @@ struct FileIdentity {
 
 // Of an open file descriptor; not regular when it cannot be told.
 FileIdentity IdentityOf(int descriptor);
+// Of a status that stat, fstat or fstatat gave.
+FileIdentity IdentityOf(const struct stat& status);
 // Of the file a name leads to (links followed); not regular when missing.
 FileIdentity IdentityOfName(const char* path);
 

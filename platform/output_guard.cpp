@@ -99,12 +99,8 @@ const char* StandardStreamThatIs(const struct stat& status) {
     int descriptor;
     const char* name;
   } streams[] = {{STDOUT_FILENO, "standard output"}, {STDERR_FILENO, "standard error"}};
-  for (const auto& stream : streams) {
-    struct stat open;
-    if (::fstat(stream.descriptor, &open) == 0 && S_ISREG(open.st_mode) &&
-        open.st_dev == status.st_dev && open.st_ino == status.st_ino)
-      return stream.name;
-  }
+  for (const auto& stream : streams)
+    if (IdentityOf(stream.descriptor).SameFileAs(IdentityOf(status))) return stream.name;
   return nullptr;
 }
 
@@ -122,9 +118,7 @@ int Probe(const OutputPlace& place, const char* path, const struct stat& expecte
     mismatch = errno == ELOOP || errno == ENOENT;
     return -1;
   }
-  struct stat opened;
-  if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-      opened.st_dev != expected.st_dev || opened.st_ino != expected.st_ino) {
+  if (!IdentityOf(descriptor).SameFileAs(IdentityOf(expected))) {
     mismatch = true;
     ::close(descriptor);
     return -1;

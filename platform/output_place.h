@@ -39,6 +39,9 @@ class OutputPlace {
 
   // The same name in the same folder (by device and inode).
   bool SamePlaceAs(const OutputPlace& other) const;
+  // The folder's device and inode, as Find saw them.
+  dev_t FolderDevice() const { return folderDevice_; }
+  ino_t FolderInode() const { return folderInode_; }
 
  private:
   void Close();

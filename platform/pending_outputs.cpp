@@ -95,17 +95,15 @@ Pending* NewSlot(OutputPlace& place, const char* name, int tag) {
     return nullptr;
   }
   Pending& file = pending[pendingCount];
-  // A file reached through a link of /proc has no folder: it is compared
-  // by its own identity alone.
-  struct stat folder {};
-  if (place.Found() && ::fstat(place.Folder(), &folder) != 0) return nullptr;
   if (!CopyText(file.target, sizeof file.target, place.Name().c_str()) ||
       !CopyText(file.name, sizeof file.name, name)) {
     errno = ENAMETOOLONG;
     return nullptr;
   }
-  file.folderDevice = folder.st_dev;
-  file.folderInode = folder.st_ino;
+  // A file reached through a link of /proc has no folder: it is compared
+  // by its own identity alone.
+  file.folderDevice = place.Found() ? place.FolderDevice() : 0;
+  file.folderInode = place.Found() ? place.FolderInode() : 0;
   file.tag = tag;
   file.folder = -1;
   file.copyTarget = -1;
@@ -273,12 +271,11 @@ int CreateStagedOutput(int target, OutputPlace& place, const char* name, int tag
 }
 
 const char* PendingOutputWithTarget(const OutputPlace& place) {
-  struct stat folder;
-  if (!place.Found() || ::fstat(place.Folder(), &folder) != 0) return nullptr;
+  if (!place.Found()) return nullptr;
   for (int i = 0; i < pendingCount; ++i) {
     const Pending& file = pending[i];
-    if (file.active && file.folderDevice == folder.st_dev && file.folderInode == folder.st_ino &&
-        place.Name() == file.target)
+    if (file.active && file.folderDevice == place.FolderDevice() &&
+        file.folderInode == place.FolderInode() && place.Name() == file.target)
       return file.name;
   }
   return nullptr;
